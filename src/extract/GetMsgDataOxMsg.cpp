@@ -13,9 +13,7 @@ namespace kavio::extract {
 namespace {
 
 // The whole file; false on any error.
-bool ReadWholeFile(const QString& AFileName, QByteArray& AData) {
-  const int fd = ::open(QFile::encodeName(AFileName).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+bool ReadWholeFile(int fd, QByteArray& AData) {
   struct stat info {};
   bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   if (ok) {
@@ -32,7 +30,6 @@ bool ReadWholeFile(const QString& AFileName, QByteArray& AData) {
     }
     AData.truncate(done);  // a file that shrank while it was read
   }
-  ::close(fd);
   return ok;
 }
 
@@ -47,9 +44,17 @@ QString HeaderText(QString AText) {
 }  // namespace
 
 bool TFormViewMail::GetMsgData_OxMsg(const QString& AFileName, QByteArray& AStream) {
+  const int fd = OpenMailFile(QFile::encodeName(AFileName));
+  if (fd < 0) return false;
+  const bool ok = GetMsgData_OxMsg(fd, AStream);
+  ::close(fd);
+  return ok;
+}
+
+bool TFormViewMail::GetMsgData_OxMsg(int AFd, QByteArray& AStream) {
   try {
     QByteArray data;
-    if (!ReadWholeFile(AFileName, data)) return false;
+    if (!ReadWholeFile(AFd, data)) return false;
     msgfile::TOxMSGFile message;
     message.LoadFromBytes(data);
     const QString subject = HeaderText(message.GetSubject());

@@ -3,10 +3,11 @@
 #include "platform/DateTime.h"
 #include "platform/MimeHeader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace kavio::extract {
 
@@ -51,13 +52,30 @@ bool ReadHeaderBlock(int AFd, QByteArray& AStream) {
 
 }  // namespace
 
+int OpenMailFile(const QByteArray& APath) {
+  const int fd = ::open(APath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
 bool TFormViewMail::GetEmlData(const QString& AFileName, QByteArray& AStream) {
   AStream.clear();
-  const int fd = ::open(QFile::encodeName(AFileName).constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenMailFile(QFile::encodeName(AFileName));
   if (fd < 0) return false;
-  const bool ok = ReadHeaderBlock(fd, AStream);
+  const bool ok = GetEmlData(fd, AStream);
   ::close(fd);
   return ok;
+}
+
+bool TFormViewMail::GetEmlData(int AFd, QByteArray& AStream) {
+  AStream.clear();
+  return ReadHeaderBlock(AFd, AStream);
 }
 
 bool TFormViewMail::ConnectOutLook() {

@@ -21,6 +21,10 @@ inline const QString OutlookProgId = QStringLiteral("Outlook.Application");
 // The most of an ".eml" file that is read: the header block ends well before.
 inline constexpr qsizetype MaxHeaderBlockBytes = 1024 * 1024;
 
+// Opens a mail file for reading by the readers: without following a symbolic link, without
+// blocking on a FIFO or device, and only when it is a regular file. -1 otherwise (errno set).
+int OpenMailFile(const QByteArray& APath);
+
 class TFormViewMail {
  public:
   explicit TFormViewMail(IReporter* AReporter = nullptr) : FReporter(AReporter) {}
@@ -31,6 +35,8 @@ class TFormViewMail {
   // line, at most MaxHeaderBlockBytes), not the body: the parse needs no more, and so the cost of
   // a scan does not grow with the size of the mails. A 0-byte file gives true and an empty stream.
   bool GetEmlData(const QString& AFileName, QByteArray& AStream);
+  // The same on a file the caller has opened for reading; the descriptor stays open.
+  bool GetEmlData(int AFd, QByteArray& AStream);
 
   // Outlook: connects to a running Outlook, else starts one. On failure shows the error
   // "Es konnte keine Verbindung zu Outlook hergestellt werden-" and returns false; an earlier
@@ -48,6 +54,8 @@ class TFormViewMail {
   // message without a time has no Date header. False when the file cannot be read or is no
   // compound file; AStream is then unchanged.
   bool GetMsgData_OxMsg(const QString& AFileName, QByteArray& AStream);
+  // The same on a file the caller has opened for reading; the descriptor stays open.
+  bool GetMsgData_OxMsg(int AFd, QByteArray& AStream);
 
   bool IsOutlookConnected() const { return static_cast<bool>(Outlook_OV); }
 

@@ -157,12 +157,14 @@ TApplyResult TApplyRun::ChangeFileNames(const QString& AFolder, const TScanOptio
   if (FHooks.ChangeStarted) FHooks.ChangeStarted();
   const int count = static_cast<int>(names.size());  // fixed: the folder is not re-read meanwhile
   result.Files.reserve(count);
+  if (FJournal) FJournal->BeginRun(AFolder);
   for (int i = 0; i < count; ++i) {
     FReporter.Status(ChangeProgressText(i + 1, count));
     TApplyFile file = ChangeFile(AFolder, names[i], AOptions);
     if (FHooks.FileDone) FHooks.FileDone(file);
     result.Files.append(std::move(file));
   }
+  if (FJournal) FJournal->EndRun();
   result.FinalScan = Scan(AFolder, AOptions);
   result.End = TApplyResult::TEnd::Completed;
   if (FHooks.Finished) FHooks.Finished(result);
@@ -173,6 +175,8 @@ TApplyFile TApplyRun::ChangeFile(const QString& AFolder, const QString& AOldName
   TApplyFile file;
   file.OldName = AOldName;
   file.CurrentName = AOldName;
+  file.OldNameBytes = QFile::encodeName(AOldName);
+  file.CurrentNameBytes = file.OldNameBytes;
   const QString oldPath = PathIn(AFolder, AOldName);
 
   if (!FScan.ReadMail(oldPath, AOptions.Kind)) {
@@ -184,17 +188,38 @@ TApplyFile TApplyRun::ChangeFile(const QString& AFolder, const QString& AOldName
   }
   const platform::TIdMessage& message = FScan.IdMessage1();
   file.MailDate = message.Date();
-  const QString preStrg = file.MailDate.isValid() ? CreatePreString(file.MailDate.toLocalTime().date()) : QString();
-  const QString fromStrg = CreateAbsenderString(message.From());
-  file.NewName = CreateNewFileName(AOldName, preStrg, AOptions.UsePreStrg, fromStrg, AOptions.UseFromStrg);
+  const TNewFileName newName = FormNewFileName(QFile::encodeName(AOldName), file.MailDate, message.From(),
+                                               AOptions.UsePreStrg, AOptions.UseFromStrg);
+  file.NewName = QFile::decodeName(newName.Name);
+  file.NewNameBytes = newName.Name;
 
   // The guarded block: renaming and re-dating.
   try {
     QString path = oldPath;
     const bool rename = file.NewName != AOldName;
+    if (FJournal && (rename || file.MailDate.isValid()) && newName.Refusal == TNameRefusal::None) {
+      struct stat st {};
+      if (::stat(QFile::encodeName(oldPath).constData(), &st) == 0) {
+        TJournalStep step;
+        step.OldName = file.OldNameBytes;
+        step.NewName = newName.Name;
+        step.OldTime = {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
+        step.NewTime = step.OldTime;
+        if (file.MailDate.isValid()) {
+          const qint64 ms = file.MailDate.toMSecsSinceEpoch();
+          const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+          step.NewTime = {seconds, static_cast<std::int32_t>((ms - seconds * 1000) * 1000000)};
+          step.ChangesTime = true;
+        }
+        step.Device = st.st_dev;
+        step.Inode = st.st_ino;
+        step.Size = st.st_size;
+        FJournal->Record(step);
+      }
+    }
     if (rename) {
-      // A name that is empty, "." or ".." or holds a "/" would not name a file of this folder.
-      const int error = platform::IsPlainFileName(file.NewName)
+      // A name the rule refuses is never tried.
+      const int error = newName.Refusal == TNameRefusal::None
                             ? platform::RenameNoReplace(oldPath, PathIn(AFolder, file.NewName))
                             : EINVAL;
       if (error != 0) {
@@ -209,6 +234,7 @@ TApplyFile TApplyRun::ChangeFile(const QString& AFolder, const QString& AOldName
         return file;
       }
       file.CurrentName = file.NewName;
+      file.CurrentNameBytes = file.NewNameBytes;
       path = PathIn(AFolder, file.NewName);
     }
     bool sameTime = true;

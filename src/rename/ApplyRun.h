@@ -15,6 +15,7 @@
 // error ended the run. The hooks' Busy(false) and the emptied status text come first in any case.
 
 #include "extract/Reporter.h"
+#include "rename/ApplyJournal.h"
 #include "rename/BackupArchive.h"
 #include "rename/PreviewScan.h"
 
@@ -45,6 +46,9 @@ enum class TApplyOutcome {
 bool IsSkipped(TApplyOutcome AOutcome);
 
 struct TApplyFile {
+  QByteArray OldNameBytes;  // the names' bytes on disk; the QStrings are for display
+  QByteArray NewNameBytes;
+  QByteArray CurrentNameBytes;
   QString OldName;
   QString NewName;      // the name of the scheme; empty when the mail could not be read
   QString CurrentName;  // the name the file has after its step
@@ -106,6 +110,8 @@ class TApplyRun {
   void SetHooks(TApplyHooks AHooks) { FHooks = std::move(AHooks); }
   // The clock of the backup's time stamp (local time); the current time by default.
   void SetClock(std::function<QDateTime()> AClock) { FClock = std::move(AClock); }
+  // The journal that records each change before it is made; none by default.
+  void SetJournal(IApplyJournal* AJournal) { FJournal = AJournal; }
 
   // The whole operation of the apply button: the check for files, the confirmation, the backup,
   // the run. Throws TApplyError as told above.
@@ -132,6 +138,7 @@ class TApplyRun {
   TApplyHooks FHooks;
   std::function<QDateTime()> FClock;
   bool FRunning = false;
+  IApplyJournal* FJournal = nullptr;
 };
 
 }  // namespace kavio::rename

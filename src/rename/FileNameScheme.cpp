@@ -31,4 +31,30 @@ QString CreateNewFileName(const QString& AOldFileName, const QString& APreStrg, 
   return result + rest;
 }
 
+QByteArray CreateNewFileName(const QByteArray& AOldFileName, const QString& APreStrg, bool AUsePreStrg,
+                             const QString& AFromStrg, bool AUseFromStrg) {
+  // QByteArray::replace, like QString::remove, works left to right, goes on after each
+  // occurrence and does not search again what a removal joins.
+  const QByteArray pre = APreStrg.toUtf8();
+  const QByteArray from = AFromStrg.toUtf8();
+  QByteArray rest = AOldFileName;
+  if (!pre.isEmpty()) rest.replace(pre, QByteArray());
+  if (!from.isEmpty()) rest.replace(from, QByteArray());
+  QByteArray result;
+  result.reserve(pre.size() + from.size() + rest.size());
+  if (AUsePreStrg) result += pre;
+  if (AUseFromStrg) result += from;
+  return result + rest;
+}
+
+TNewFileName FormNewFileName(const QByteArray& AOldFileName, const QDateTime& AMailDate,
+                             const platform::TMailAddress& AFrom, bool AUsePreStrg, bool AUseFromStrg) {
+  TNewFileName result;
+  if (AMailDate.isValid()) result.PreStrg = CreatePreString(AMailDate.toLocalTime().date());
+  result.FromStrg = CreateAbsenderString(AFrom);
+  result.Name = CreateNewFileName(AOldFileName, result.PreStrg, AUsePreStrg, result.FromStrg, AUseFromStrg);
+  if (result.Name != AOldFileName) result.Refusal = CheckNewFileName(result.Name);
+  return result;
+}
+
 }  // namespace kavio::rename

@@ -5,8 +5,11 @@
 // scheme applied twice changes nothing, and switching an option off strips that part.
 
 #include "platform/MimeHeader.h"
+#include "rename/NameRule.h"
 
+#include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace kavio::rename {
@@ -24,5 +27,25 @@ QString CreateAbsenderString(const platform::TMailAddress& AFrom);
 // options say.
 QString CreateNewFileName(const QString& AOldFileName, const QString& APreStrg, bool AUsePreStrg,
                           const QString& AFromStrg, bool AUseFromStrg);
+
+// The same on a name's bytes: the UTF-8 bytes of APreStrg and AFromStrg are removed and put in
+// front; every other byte of the name stays as it is, also where it is not UTF-8.
+QByteArray CreateNewFileName(const QByteArray& AOldFileName, const QString& APreStrg, bool AUsePreStrg,
+                             const QString& AFromStrg, bool AUseFromStrg);
+
+// What the scheme makes of one mail file.
+struct TNewFileName {
+  QByteArray Name;   // the new name's bytes
+  QString PreStrg;   // the date prefix of the mail, empty without a date
+  QString FromStrg;  // the sender part of the mail, empty without a sender
+  // Whether the apply run refuses the new name; None when the name stays as it is.
+  TNameRefusal Refusal = TNameRefusal::None;
+};
+
+// The new name of a mail file from its old name's bytes, the mail's instant (invalid: no date)
+// and its sender, and whether it can be applied. The preview, the apply run and the window's
+// marks all form names through this one function.
+TNewFileName FormNewFileName(const QByteArray& AOldFileName, const QDateTime& AMailDate,
+                             const platform::TMailAddress& AFrom, bool AUsePreStrg, bool AUseFromStrg);
 
 }  // namespace kavio::rename

@@ -5,6 +5,8 @@
 #include "rename/FileNameScheme.h"
 #include "rename/FolderListing.h"
 
+#include <QFile>
+
 namespace kavio::rename {
 
 const QString OutlookMissingWarning = QStringLiteral(
@@ -47,6 +49,8 @@ bool TPreviewScan::ReadMail(const QString& APath, TMailKind AKind) {
 TPreviewRow TPreviewScan::ScanFile(const QString& AFolder, const QString& AName, const TScanOptions& AOptions) {
   TPreviewRow row;
   row.OldName = AName;
+  row.OldNameBytes = QFile::encodeName(AName);
+  row.NewNameBytes = row.OldNameBytes;
   const QString path = AFolder.endsWith(QLatin1Char('/')) ? AFolder + AName : AFolder + QLatin1Char('/') + AName;
   row.OldTime = platform::LastWriteTime(path);
   if (!row.OldTime.isValid()) return row;  // vanished since the listing
@@ -55,14 +59,19 @@ TPreviewRow TPreviewScan::ScanFile(const QString& AFolder, const QString& AName,
   if (ReadMail(path, AOptions.Kind)) {
     row.State = TRowState::Read;
     row.MailDate = FIdMessage1.Date();
-    if (row.MailDate.isValid()) row.PreStrg = CreatePreString(row.MailDate.toLocalTime().date());
-    row.FromStrg = CreateAbsenderString(FIdMessage1.From());
     row.NewTimeText = platform::InstantText(row.MailDate, FLocale);
+    const TNewFileName newName = FormNewFileName(QFile::encodeName(AName), row.MailDate, FIdMessage1.From(),
+                                                 AOptions.UsePreStrg, AOptions.UseFromStrg);
+    row.PreStrg = newName.PreStrg;
+    row.FromStrg = newName.FromStrg;
+    row.Refusal = newName.Refusal;
+    row.NewNameBytes = newName.Name;
+    row.NewName = QFile::decodeName(newName.Name);
   } else {
     row.State = TRowState::Unreadable;
+    row.NewName = AName;
     FReporter.Warning(UnreadableWarning(AName));
   }
-  row.NewName = CreateNewFileName(AName, row.PreStrg, AOptions.UsePreStrg, row.FromStrg, AOptions.UseFromStrg);
   return row;
 }
 

@@ -5,6 +5,7 @@
 #include "extract/Reporter.h"
 #include "extract/TFormViewMail.h"
 #include "platform/MimeHeader.h"
+#include "rename/NameRule.h"
 
 #include <QDateTime>
 #include <QList>
@@ -34,15 +35,20 @@ enum class TRowState {
 
 // One row of the four panes, and what the apply run needs of it.
 struct TPreviewRow {
-  QString OldName;      // name pane
-  QString OldTimeText;  // current-time pane
-  QString NewName;      // new-name pane
-  QString NewTimeText;  // new-time pane; empty when the mail has no date
-  QDateTime OldTime;    // the file's last-write time (instant)
-  QDateTime MailDate;   // the mail's instant, what the apply run writes; invalid: no date
+  QByteArray OldNameBytes;  // the file's name as it is on disk
+  QByteArray NewNameBytes;  // the new name's bytes
+  QString OldName;          // name pane (OldNameBytes decoded for display)
+  QString OldTimeText;      // current-time pane
+  QString NewName;          // new-name pane
+  QString NewTimeText;      // new-time pane; empty when the mail has no date
+  QDateTime OldTime;        // the file's last-write time (instant)
+  QDateTime MailDate;       // the mail's instant, what the apply run writes; invalid: no date
   QString PreStrg;
   QString FromStrg;
   TRowState State = TRowState::Vanished;
+  // Whether the apply run will refuse NewName (same rule, same function); None for a name that
+  // stays as it is.
+  TNameRefusal Refusal = TNameRefusal::None;
 };
 
 struct TScanResult {

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "rename/NameRule.h"
+
+namespace kavio::rename {
+
+namespace {
+
+// The length of the UTF-8 sequence starting at AIndex and its code point; 0 when the bytes
+// there are not a well-formed sequence (RFC 3629: no overlong forms, no surrogates).
+int DecodeUtf8(const QByteArray& ABytes, qsizetype AIndex, char32_t& ACodePoint) {
+  const auto byteAt = [&](qsizetype i) { return static_cast<unsigned char>(ABytes[i]); };
+  const unsigned char lead = byteAt(AIndex);
+  int length = 0;
+  char32_t min = 0;
+  if (lead < 0x80) {
+    ACodePoint = lead;
+    return 1;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, min = 0x80, ACodePoint = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, min = 0x800, ACodePoint = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, min = 0x10000, ACodePoint = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (AIndex + length > ABytes.size()) return 0;
+  for (int k = 1; k < length; ++k) {
+    const unsigned char next = byteAt(AIndex + k);
+    if ((next & 0xC0) != 0x80) return 0;
+    ACodePoint = (ACodePoint << 6) | (next & 0x3F);
+  }
+  if (ACodePoint < min || ACodePoint > 0x10FFFF || (ACodePoint >= 0xD800 && ACodePoint <= 0xDFFF)) return 0;
+  return length;
+}
+
+bool IsControl(char32_t ACodePoint) { return ACodePoint < 0x20 || (ACodePoint >= 0x7F && ACodePoint <= 0x9F); }
+
+bool IsBidiControl(char32_t ACodePoint) {
+  return (ACodePoint >= 0x202A && ACodePoint <= 0x202E) || (ACodePoint >= 0x2066 && ACodePoint <= 0x2069);
+}
+
+}  // namespace
+
+TNameRefusal CheckNewFileName(const QByteArray& ANewName) {
+  if (ANewName.isEmpty()) return TNameRefusal::Empty;
+  if (ANewName == "." || ANewName == "..") return TNameRefusal::DotName;
+  if (ANewName.contains('/') || ANewName.contains('\0')) return TNameRefusal::Slash;
+  bool bidi = false;
+  for (qsizetype i = 0; i < ANewName.size();) {
+    char32_t codePoint = 0;
+    const int length = DecodeUtf8(ANewName, i, codePoint);
+    if (length == 0) {
+      ++i;  // a byte of a name that is not UTF-8: kept as it is
+      continue;
+    }
+    if (IsControl(codePoint)) return TNameRefusal::Control;
+    if (IsBidiControl(codePoint)) bidi = true;
+    i += length;
+  }
+  if (bidi) return TNameRefusal::Bidi;
+  if (ANewName.startsWith('.')) return TNameRefusal::LeadingDot;
+  if (ANewName.size() > MaxFileNameBytes) return TNameRefusal::TooLong;
+  return TNameRefusal::None;
+}
+
+QString NameRefusalText(TNameRefusal ARefusal) {
+  switch (ARefusal) {
+    case TNameRefusal::None:
+      return {};
+    case TNameRefusal::Empty:
+      return QStringLiteral("Der neue Name wäre leer.");
+    case TNameRefusal::DotName:
+      return QStringLiteral("Der neue Name wäre \".\" oder \"..\".");
+    case TNameRefusal::LeadingDot:
+      return QStringLiteral("Der neue Name beginnt mit einem Punkt; die Datei wäre versteckt.");
+    case TNameRefusal::Slash:
+      return QStringLiteral("Der neue Name enthält einen Schrägstrich \"/\".");
+    case TNameRefusal::Control:
+      return QStringLiteral("Der neue Name enthält Steuerzeichen.");
+    case TNameRefusal::Bidi:
+      return QStringLiteral("Der neue Name enthält Zeichen, die die Schreibrichtung umkehren.");
+    case TNameRefusal::TooLong:
+      return QStringLiteral("Der neue Name ist länger als die erlaubten %1 Bytes.").arg(MaxFileNameBytes);
+  }
+  return {};
+}
+
+QString NameRefusalKey(TNameRefusal ARefusal) {
+  switch (ARefusal) {
+    case TNameRefusal::None:
+      return {};
+    case TNameRefusal::Empty:
+      return QStringLiteral("empty");
+    case TNameRefusal::DotName:
+      return QStringLiteral("dot-name");
+    case TNameRefusal::LeadingDot:
+      return QStringLiteral("leading-dot");
+    case TNameRefusal::Slash:
+      return QStringLiteral("slash");
+    case TNameRefusal::Control:
+      return QStringLiteral("control");
+    case TNameRefusal::Bidi:
+      return QStringLiteral("bidi");
+    case TNameRefusal::TooLong:
+      return QStringLiteral("too-long");
+  }
+  return {};
+}
+
+}  // namespace kavio::rename
