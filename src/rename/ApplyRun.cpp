@@ -117,6 +117,10 @@ TScanResult TApplyRun::Scan(const QString& AFolder, const TScanOptions& AOptions
   return result;
 }
 
+TApplyResult TApplyRun::ExecuteFolder(const QByteArray& AFolder, const TApplyOptions& AOptions) {
+  return Execute(QFile::decodeName(AFolder), AOptions);
+}
+
 TApplyResult TApplyRun::Execute(const QString& AFolder, const TApplyOptions& AOptions) {
   TApplyResult result;
   if (FRunning) {

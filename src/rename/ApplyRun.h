@@ -116,6 +116,8 @@ class TApplyRun {
   // The whole operation of the apply button: the check for files, the confirmation, the backup,
   // the run. Throws TApplyError as told above.
   TApplyResult Execute(const QString& AFolder, const TApplyOptions& AOptions);
+  // The same for a folder given by its path's bytes (a path that need not be UTF-8).
+  TApplyResult ExecuteFolder(const QByteArray& AFolder, const TApplyOptions& AOptions);
 
   // Whether an operation is in progress (from the Yes to its end): the folder watcher does not
   // rescan then.

@@ -28,6 +28,11 @@ TScanResult TPreviewScan::ReadFiles(const QString& AFolder, const TScanOptions& 
   return ScanFiles(AFolder, ListMailFiles(AFolder, MaskOfKind(AOptions.Kind), FLocale), AOptions, AOnRow);
 }
 
+TScanResult TPreviewScan::ReadFolder(const QByteArray& AFolder, const TScanOptions& AOptions,
+                                     const TRowHandler& AOnRow) {
+  return ReadFiles(QFile::decodeName(AFolder), AOptions, AOnRow);
+}
+
 bool TPreviewScan::ReadMail(const QString& APath, TMailKind AKind) {
   bool ok = false;
   switch (AKind) {

@@ -71,6 +71,8 @@ class TPreviewScan {
 
   // Lists AFolder with the mask of the kind, then scans the files.
   TScanResult ReadFiles(const QString& AFolder, const TScanOptions& AOptions, const TRowHandler& AOnRow = {});
+  // The same for a folder given by its path's bytes (a path that need not be UTF-8).
+  TScanResult ReadFolder(const QByteArray& AFolder, const TScanOptions& AOptions, const TRowHandler& AOnRow = {});
 
   // Scans the given file names of AFolder, in order: one row each. AOnRow, when set, is called
   // as each row is complete; warnings go to the reporter at the moment they occur.
