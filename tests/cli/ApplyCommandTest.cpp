@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 #include "cli/ApplyCommand.h"
 #include "cli/Cli.h"
@@ -32,7 +33,11 @@ struct TRun {
 TRun Apply(const QStringList& AArgs, const QString& AInput = {}) {
   QString out, err, in = AInput;
   QTextStream outStream(&out), errStream(&err), inStream(&in);
-  const int status = cli::RunApply(AArgs, outStream, errStream, &inStream);
+  QByteArrayList args;
+  for (const QString& arg : AArgs) args.append(QFile::encodeName(arg));
+  cli::TConsole console;
+  console.In = &inStream;
+  const int status = cli::RunApply(args, outStream, errStream, console);
   outStream.flush();
   errStream.flush();
   return {status, out, err};
@@ -133,9 +138,9 @@ TEST(CliApply, UsageErrors) {
     EXPECT_EQ(Apply(args).Status, cli::ExitUsage) << args.join(' ').toStdString();
   QString out, err;
   QTextStream outStream(&out), errStream(&err);
-  EXPECT_EQ(cli::RunCli({"--help"}, outStream, errStream), cli::ExitOk);
+  EXPECT_EQ(cli::RunCli(QStringList{"--help"}, outStream, errStream), cli::ExitOk);
   outStream.flush();
-  EXPECT_TRUE(out.contains("kavio-cli apply [--kind eml|msg|outlook]"));
+  EXPECT_TRUE(out.contains("kavio-cli apply [-d] [-s] [-k eml|msg|outlook]"));
 }
 
 TEST(CliApply, BackupThatCannotBeWrittenChangesNothing) {
