@@ -124,7 +124,9 @@ int RunPreview(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr
     if (AConsole.OutIsTerminal) AOut.flush();
     refused += ARow.State == rename::TRowState::Read && ARow.Refusal != rename::TNameRefusal::None;
     ++count;
-    progress.Show(QStringLiteral("Vorschau: %1 Dateien gelesen").arg(count));
+    if (progress.Enabled())
+      progress.Show(count == 1 ? QStringLiteral("Vorschau: 1 Datei gelesen")
+                               : QStringLiteral("Vorschau: %1 Dateien gelesen").arg(count));
   };
   const rename::TScanResult result = scan.ReadFolder(folder, options, writeRow);
   progress.Clear();

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <chrono>
 #include <csignal>
@@ -129,6 +131,36 @@ TEST(CliApply, AsksFirstAndTellsSkippedFiles) {
   EXPECT_EQ(Files(dir.path()).size(), 3);
   EXPECT_TRUE(yes.Out.contains("\tbackup=" + dir.path() + "/" + archives[0] + "\n"));
   EXPECT_EQ(platform::LastWriteTime(dir.path() + "/20150203_ro.eml"), FileTime);
+}
+
+// A new name the rule refuses is reported by its reason, the names escaped; JSON carries the
+// bytes beside the readable names.
+TEST(CliApply, RefusedNamesAndJson) {
+  QTemporaryDir dir;
+  Mail(dir.path(), "a\x1b.eml", "Hans <h@x.de>");
+  Mail(dir.path(), "c.eml", "=?UTF-8?Q?Evil=1B[31m?= <e@x.de>");
+  const TRun tsv = Apply({"-sy", "--no-backup", dir.path()});
+  EXPECT_EQ(tsv.Status, cli::ExitSomeFailed);
+  EXPECT_EQ(tsv.Out,
+            "skipped\ta\\x1b.eml\ta\\x1b.eml\t\trefused: control\n"
+            "skipped\tc.eml\tc.eml\t\trefused: control\n"
+            "summary\tfiles=2\trenamed=0\tredated=0\tunchanged=0\tskipped=2\n");
+  EXPECT_FALSE(tsv.Err.contains('\x1b')) << tsv.Err.toStdString();
+  EXPECT_EQ(Files(dir.path()), (QStringList{"a\x1b.eml", "c.eml"}));
+
+  const TRun json = Apply({"-y", "--no-backup", "--format=json", dir.path()});
+  EXPECT_EQ(json.Status, cli::ExitOk) << json.Err.toStdString();
+  const QStringList lines = json.Out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_FALSE(json.Out.contains('\x1b'));
+  const QJsonObject first = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+  EXPECT_EQ(first["state"].toString(), "redated");
+  EXPECT_EQ(first["old_name"].toString(), "a\x1b.eml");
+  EXPECT_EQ(QByteArray::fromBase64(first["current_name_base64"].toString().toLatin1()), "a\x1b.eml");
+  EXPECT_EQ(first["new_time"].toString(), "2015-02-03T09:15:00+01:00");
+  const QJsonObject summary = QJsonDocument::fromJson(lines[2].toUtf8()).object();
+  EXPECT_TRUE(summary["summary"].toBool());
+  EXPECT_EQ(summary["redated"].toInt(), 2);
 }
 
 TEST(CliApply, UsageErrors) {

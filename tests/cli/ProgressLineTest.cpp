@@ -147,7 +147,7 @@ TEST(CliProgressLine, PreviewOnTerminal) {
     EXPECT_EQ(out.count('\n'), 3);
     EXPECT_FALSE(out.contains('\r') || out.contains('\x1b')) << out.toStdString();
     if (terminal)
-      EXPECT_EQ(err, "\rVorschau: 1 Dateien gelesen\x1b[K\r\x1b[K");  // the second row came too soon
+      EXPECT_EQ(err, "\rVorschau: 1 Datei gelesen\x1b[K\r\x1b[K");  // the second row came too soon
     else
       EXPECT_EQ(err, "");
   }
@@ -161,7 +161,7 @@ TEST(CliProgressLine, RealProgramOnTerminalAndPipe) {
   const QByteArrayList args{"preview", "-d", QFile::encodeName(dir.path())};
   const TOutput onTerminal = RunProgram(args, true);
   EXPECT_EQ(onTerminal.Status, cli::ExitOk);
-  EXPECT_TRUE(onTerminal.Err.startsWith("\rVorschau: 1 Dateien gelesen\x1b[K")) << onTerminal.Err.toStdString();
+  EXPECT_TRUE(onTerminal.Err.startsWith("\rVorschau: 1 Datei gelesen\x1b[K")) << onTerminal.Err.toStdString();
   EXPECT_TRUE(onTerminal.Err.endsWith("\r\x1b[K")) << onTerminal.Err.toStdString();
   EXPECT_TRUE(onTerminal.Out.startsWith("old_name\t")) << onTerminal.Out.toStdString();
   EXPECT_FALSE(onTerminal.Out.contains('\r') || onTerminal.Out.contains('\x1b'));
