@@ -1,75 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ApplyCommand.h"
 
 #include "cli/Cli.h"
-#include "cli/CliSupport.h"
+#include "cli/CliOptions.h"
+#include "cli/NameOutput.h"
 #include "extract/TFormViewMail.h"
 #include "platform/FileOps.h"
-#include "rename/ApplyRun.h"
+#include "rename/NameRule.h"
 
-#include <unistd.h>
-#include <QFileInfo>
+#include <QFile>
+#include <QJsonObject>
 #include <cerrno>
 #include <cstdio>
 
 namespace kavio::cli {
 
 const QString ApplyUsageText = QStringLiteral(
+    "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--no-backup] [-y] [--] ORDNER\n"
     "\n"
-    "Aufruf: kavio-cli apply [--kind eml|msg|outlook] [--date] [--sender] [--no-backup] [--yes] ORDNER\n"
+    "Legt ein Backup der Maildateien an (ORDNER/yyyymmdd_hhmmss_EmailBackup.zip), benennt dann\n"
+    "jede Datei um und setzt ihre Dateizeit auf das Datum der Mail; fragt vorher\n"
+    "\"Möchten Sie die Änderungen jetzt durchführen?\"\n"
     "\n"
-    "  apply             legt ein Backup der Maildateien an (ORDNER/yyyymmdd_hhmmss_EmailBackup.zip),\n"
-    "                    benennt dann jede Datei um und setzt ihre Dateizeit auf das Datum der Mail;\n"
-    "                    fragt vorher \"Möchten Sie die Änderungen jetzt durchführen?\"\n"
-    "  --kind eml|msg|outlook  Art der Maildateien (Vorgabe: eml)\n"
-    "  --date            Jahr, Monat und Tag dem Dateinamen voranstellen\n"
-    "  --sender          den Absender dem Dateinamen voranstellen\n"
-    "  --no-backup       kein Backup anlegen\n"
-    "  --yes             nicht fragen\n"
+    "  -d, --date               Jahr, Monat und Tag dem Dateinamen voranstellen\n"
+    "  -s, --sender             den Absender dem Dateinamen voranstellen\n"
+    "  -k, --kind eml|msg|outlook  Art der Maildateien (Vorgabe: eml)\n"
+    "  -f, --format tsv|json    Zeilen mit Tabulatoren (Vorgabe) oder JSON-Zeilen\n"
+    "      --no-backup          kein Backup anlegen\n"
+    "  -y, --yes                nicht fragen\n"
+    "  -h, --help               diese Hilfe\n"
+    "  --                       Ende der Optionen (für einen ORDNER, der mit \"-\" beginnt)\n"
     "\n"
-    "Ausgabe je Datei, durch Tabulator getrennt: Ergebnis (renamed, redated, unchanged, skipped),\n"
-    "alter Name, jetziger Name, neue Zeit, Grund; am Ende eine Zeile \"summary\".\n"
+    "Ausgabe je Datei: Ergebnis (renamed, redated, unchanged, skipped), alter Name, jetziger Name,\n"
+    "neue Zeit, Grund; am Ende eine Zeile \"summary\". Namen wie bei preview.\n"
     "Exit-Status: 0 alle Dateien erledigt, 1 einige übersprungen oder abgebrochen,\n"
     "2 falscher Aufruf oder Backup fehlgeschlagen.\n");
 
 namespace {
 
-// Messages on stderr; the question is asked there and answered on the input; status texts are
-// shown on one line that is overwritten, when stderr is a terminal.
+const QString UsageLine = QStringLiteral(
+    "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--no-backup] [-y] [--] ORDNER (mehr mit "
+    "--help)");
+
+const QList<TOptionDef> Options = {
+    {'d', "date", false},    {'s', "sender", false}, {'k', "kind", true},  {'f', "format", true},
+    {0, "no-backup", false}, {'y', "yes", false},    {'h', "help", false},
+};
+
+// The question is asked on stderr and answered on the input.
 class TApplyReporter : public TTerminalReporter {
  public:
-  TApplyReporter(QTextStream& AErr, QTextStream& AIn, bool AAssumeYes, bool AShowStatus)
-      : TTerminalReporter(AErr), FIn(AIn), FAssumeYes(AAssumeYes), FShowStatus(AShowStatus) {}
-  ~TApplyReporter() override { EndStatus(); }
+  TApplyReporter(QTextStream& AErr, TProgressLine& AProgress, QTextStream& AIn, bool AAssumeYes)
+      : TTerminalReporter(AErr, AProgress), FIn(AIn), FAssumeYes(AAssumeYes) {}
 
   bool Confirm(const QString& AText) override {
     if (FAssumeYes) return true;
-    EndStatus();
-    FErr << AText << " [j/N] " << Qt::flush;
+    FProgress.Clear();
+    FErr << EscapedText(AText) << " [j/N] " << Qt::flush;
     const QString answer = FIn.readLine().trimmed().toLower();
     return answer == QLatin1String("j") || answer == QLatin1String("ja") || answer == QLatin1String("y") ||
            answer == QLatin1String("yes");
   }
-  void Status(const QString& AText) override {
-    if (!FShowStatus) return;
-    FErr << '\r' << AText << "\x1b[K" << Qt::flush;
-    FStatusShown = !AText.isEmpty();
-  }
 
  private:
-  void EndStatus() {
-    if (!FStatusShown) return;
-    FErr << "\r\x1b[K" << Qt::flush;
-    FStatusShown = false;
-  }
-  void Write(const QString& AKind, const QString& AText) override {
-    EndStatus();
-    WriteMessage(FErr, AKind, AText);
-  }
-
   QTextStream& FIn;
   bool FAssumeYes;
-  bool FShowStatus;
-  bool FStatusShown = false;
 };
 
 QString StateOf(rename::TApplyOutcome AOutcome) {
@@ -98,10 +93,12 @@ QString ReasonOf(const rename::TApplyFile& AFile) {
       return QStringLiteral("unreadable");
     case TApplyOutcome::Vanished:
       return QStringLiteral("vanished");
-    case TApplyOutcome::RenameFailed:
+    case TApplyOutcome::RenameFailed: {
+      const rename::TNameRefusal refusal = rename::CheckNewFileName(AFile.NewNameBytes);
+      if (refusal != rename::TNameRefusal::None) return QStringLiteral("refused: ") + rename::NameRefusalKey(refusal);
       if (AFile.Errno == EEXIST) return QStringLiteral("name exists");
-      if (!platform::IsPlainFileName(AFile.NewName)) return QStringLiteral("invalid name");
       return QStringLiteral("rename failed: ") + platform::ErrorText(AFile.Errno);
+    }
     case TApplyOutcome::DateFailed:
       if (AFile.Errno == platform::ReadOnlyFileError) return QStringLiteral("date failed: read-only");
       return QStringLiteral("date failed: ") + platform::ErrorText(AFile.Errno);
@@ -111,85 +108,97 @@ QString ReasonOf(const rename::TApplyFile& AFile) {
   return {};
 }
 
-int Usage(QTextStream& AErr, const QString& AProblem) {
-  return UsageError(AErr, AProblem,
-                    QStringLiteral("Aufruf: kavio-cli apply [--kind eml|msg|outlook] [--date] [--sender] [--no-backup] "
-                                   "[--yes] ORDNER"));
+// The new time of the row: the mail's, where it was written or already there.
+QString NewTimeOf(const rename::TApplyFile& AFile) {
+  using rename::TApplyOutcome;
+  const bool set = AFile.Outcome == TApplyOutcome::Renamed || AFile.Outcome == TApplyOutcome::Redated ||
+                   AFile.Outcome == TApplyOutcome::Unchanged;
+  return set ? IsoTime(AFile.MailDate) : QString();
 }
 
 }  // namespace
 
-int RunApply(const QStringList& AArgs, QTextStream& AOut, QTextStream& AErr, QTextStream* AIn) {
+QString ApplyTsvRow(const rename::TApplyFile& AFile) {
+  return StateOf(AFile.Outcome) + QLatin1Char('\t') + EscapedName(AFile.OldNameBytes) + QLatin1Char('\t') +
+         EscapedName(AFile.CurrentNameBytes) + QLatin1Char('\t') + NewTimeOf(AFile) + QLatin1Char('\t') +
+         EscapedText(ReasonOf(AFile)).replace(QLatin1Char('\\'), QLatin1String("\\\\")) + QLatin1Char('\n');
+}
+
+QString ApplyJsonRow(const rename::TApplyFile& AFile) {
+  const QJsonObject object{
+      {QStringLiteral("state"), StateOf(AFile.Outcome)},
+      {QStringLiteral("old_name"), ReadableName(AFile.OldNameBytes)},
+      {QStringLiteral("old_name_base64"), QString::fromLatin1(AFile.OldNameBytes.toBase64())},
+      {QStringLiteral("current_name"), ReadableName(AFile.CurrentNameBytes)},
+      {QStringLiteral("current_name_base64"), QString::fromLatin1(AFile.CurrentNameBytes.toBase64())},
+      {QStringLiteral("new_time"), NewTimeOf(AFile)},
+      {QStringLiteral("reason"), ReasonOf(AFile)},
+  };
+  return JsonLine(object) + QLatin1Char('\n');
+}
+
+int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, const TConsole& AConsole) {
+  TParsedArgs args;
+  if (const auto problem = ParseArgs(AArgs, Options, args)) return UsageError(AErr, *problem, UsageLine);
+  if (args.Has("help")) {
+    AOut << ApplyUsageText << Qt::flush;
+    return ExitOk;
+  }
   rename::TApplyOptions options;
-  bool assumeYes = false;
-  bool endOfOptions = false;
-  QStringList positional;
-  for (qsizetype i = 0; i < AArgs.size(); ++i) {
-    const QString& arg = AArgs[i];
-    if (endOfOptions || !arg.startsWith(QLatin1String("--"))) {
-      positional.append(arg);
-    } else if (arg == QLatin1String("--")) {
-      endOfOptions = true;
-    } else if (arg == QLatin1String("--date")) {
-      options.Scan.UsePreStrg = true;
-    } else if (arg == QLatin1String("--sender")) {
-      options.Scan.UseFromStrg = true;
-    } else if (arg == QLatin1String("--no-backup")) {
-      options.Backup = false;
-    } else if (arg == QLatin1String("--yes")) {
-      assumeYes = true;
-    } else if (IsOption(arg, QStringLiteral("--kind"))) {
-      const auto kind = TakeValue(AArgs, i, QStringLiteral("--kind"));
-      if (!kind) return Usage(AErr, QStringLiteral("--kind braucht einen Wert"));
-      const auto mailKind = MailKindOf(*kind);
-      if (!mailKind) return Usage(AErr, QStringLiteral("unbekannte Art: ") + *kind);
-      options.Scan.Kind = *mailKind;
-    } else {
-      return Usage(AErr, QStringLiteral("unbekannte Option: ") + arg);
-    }
+  options.Scan.UsePreStrg = args.Has("date");
+  options.Scan.UseFromStrg = args.Has("sender");
+  options.Backup = !args.Has("no-backup");
+  const bool assumeYes = args.Has("yes");
+  if (const auto kind = args.Value("kind")) {
+    const auto mailKind = MailKindOf(*kind);
+    if (!mailKind) return UsageError(AErr, QStringLiteral("unbekannte Art: ") + EscapedName(*kind), UsageLine);
+    options.Scan.Kind = *mailKind;
   }
-  if (positional.size() != 1) return Usage(AErr, QStringLiteral("genau ein ORDNER erwartet"));
-  const QString folder = positional.first();
-  if (!QFileInfo(folder).isDir()) {
-    AErr << ProgramName << ": " << QStringLiteral("Ordner nicht gefunden: ") << folder << Qt::endl;
-    return ExitUsage;
+  bool json = false;
+  if (const auto format = args.Value("format")) {
+    if (*format != "tsv" && *format != "json")
+      return UsageError(AErr, QStringLiteral("unbekanntes Format: ") + EscapedName(*format), UsageLine);
+    json = *format == "json";
   }
+  if (args.Operands.size() != 1) return UsageError(AErr, QStringLiteral("genau ein ORDNER erwartet"), UsageLine);
+  const QByteArray folder = args.Operands.first();
+  if (!CheckFolder(AErr, folder)) return ExitUsage;
 
   QTextStream stdinStream(stdin);
-  QTextStream& input = AIn ? *AIn : stdinStream;
-  TApplyReporter reporter(AErr, input, assumeYes, AIn == nullptr && ::isatty(STDERR_FILENO));
+  QTextStream& input = AConsole.In ? *AConsole.In : stdinStream;
+  TProgressLine progress(AErr, AConsole.ErrIsTerminal, AConsole.Width, AConsole.Clock);
+  TApplyReporter reporter(AErr, progress, input, assumeYes);
   extract::TFormViewMail viewMail(&reporter);
   rename::TPreviewScan scan(viewMail, reporter);
   rename::TApplyRun run(scan, reporter);
   rename::TApplyHooks hooks;
   hooks.FileDone = [&](const rename::TApplyFile& AFile) {
-    AOut << StateOf(AFile.Outcome) << '\t' << TsvCell(AFile.OldName) << '\t' << TsvCell(AFile.CurrentName) << '\t'
-         << (AFile.Outcome == rename::TApplyOutcome::Renamed || AFile.Outcome == rename::TApplyOutcome::Redated ||
-                     AFile.Outcome == rename::TApplyOutcome::Unchanged
-                 ? IsoTime(AFile.MailDate)
-                 : QString())
-         << '\t' << TsvCell(ReasonOf(AFile)) << Qt::endl;
+    if (AConsole.OutIsTerminal) progress.Clear();
+    AOut << (json ? ApplyJsonRow(AFile) : ApplyTsvRow(AFile)) << Qt::flush;
   };
   run.SetHooks(hooks);
 
   rename::TApplyResult result;
   try {
-    result = run.Execute(folder, options);
+    result = run.ExecuteFolder(folder, options);
   } catch (const rename::TBackupError& e) {
     AOut.flush();
-    AErr << ProgramName << ": Fehler: " << e.Text() << Qt::endl;
+    progress.Clear();
+    WriteMessage(AErr, QStringLiteral("Fehler"), e.Text());
     return ExitUsage;
   } catch (const rename::TApplyError& e) {
     AOut.flush();
-    AErr << ProgramName << ": Fehler: " << e.Text() << Qt::endl;
+    progress.Clear();
+    WriteMessage(AErr, QStringLiteral("Fehler"), e.Text());
     return ExitSomeFailed;
   }
+  progress.Clear();
   switch (result.End) {
     case rename::TApplyResult::TEnd::NoFiles:
       return ExitOk;
     case rename::TApplyResult::TEnd::Cancelled:
     case rename::TApplyResult::TEnd::Busy:
-      AErr << ProgramName << ": " << QStringLiteral("abgebrochen, nichts geändert") << Qt::endl;
+      WriteMessage(AErr, {}, QStringLiteral("abgebrochen, nichts geändert"));
       return ExitSomeFailed;
     case rename::TApplyResult::TEnd::Completed:
       break;
@@ -210,10 +219,24 @@ int RunApply(const QStringList& AArgs, QTextStream& AOut, QTextStream& AErr, QTe
         ++counts[3];
     }
   }
-  AOut << "summary\tfiles=" << result.Files.size() << "\trenamed=" << counts[0] << "\tredated=" << counts[1]
-       << "\tunchanged=" << counts[2] << "\tskipped=" << counts[3];
-  if (!result.ArchivePath.isEmpty()) AOut << "\tbackup=" << TsvCell(result.ArchivePath);
-  AOut << Qt::endl;
+  const QByteArray archive = QFile::encodeName(result.ArchivePath);
+  if (json) {
+    QJsonObject summary{
+        {QStringLiteral("summary"), true},        {QStringLiteral("files"), static_cast<int>(result.Files.size())},
+        {QStringLiteral("renamed"), counts[0]},   {QStringLiteral("redated"), counts[1]},
+        {QStringLiteral("unchanged"), counts[2]}, {QStringLiteral("skipped"), counts[3]}};
+    if (!archive.isEmpty()) {
+      summary.insert(QStringLiteral("backup"), ReadableName(archive));
+      summary.insert(QStringLiteral("backup_base64"), QString::fromLatin1(archive.toBase64()));
+    }
+    AOut << JsonLine(summary) << '\n';
+  } else {
+    AOut << "summary\tfiles=" << result.Files.size() << "\trenamed=" << counts[0] << "\tredated=" << counts[1]
+         << "\tunchanged=" << counts[2] << "\tskipped=" << counts[3];
+    if (!archive.isEmpty()) AOut << "\tbackup=" << EscapedName(archive);
+    AOut << '\n';
+  }
+  AOut.flush();
   return counts[3] > 0 || result.OutlookMissing ? ExitSomeFailed : ExitOk;
 }
 

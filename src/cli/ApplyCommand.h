@@ -1,18 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // kavio-cli apply: the apply run on the terminal.
 
-#include <QStringList>
+#include "cli/CliSupport.h"
+#include "rename/ApplyRun.h"
+
+#include <QByteArrayList>
 #include <QTextStream>
 
 namespace kavio::cli {
 
-// The usage lines of "apply" for the help text.
+// The help text of "apply".
 extern const QString ApplyUsageText;
 
 // Runs "apply" with its arguments (without the command word). Writes each file's outcome and a
-// summary to AOut, messages and the question to AErr; reads the answer from AIn (stdin when
-// null). Returns the exit status: 0 every file done, 1 some skipped (or the question answered
-// No, or the run ended by an error), 2 a usage error or a failed backup.
-int RunApply(const QStringList& AArgs, QTextStream& AOut, QTextStream& AErr, QTextStream* AIn = nullptr);
+// summary to AOut, messages and the question to AErr; reads the answer from AConsole.In (stdin
+// when null). Returns the exit status: 0 every file done, 1 some skipped (or the question
+// answered No, or the run ended by an error), 2 a usage error or a failed backup.
+int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, const TConsole& AConsole);
+
+// The output of one file.
+QString ApplyTsvRow(const rename::TApplyFile& AFile);   // with its line break
+QString ApplyJsonRow(const rename::TApplyFile& AFile);  // with its line break
 
 }  // namespace kavio::cli

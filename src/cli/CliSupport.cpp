@@ -1,21 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliSupport.h"
 
 #include "cli/Cli.h"
+#include "cli/NameOutput.h"
+
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QFile>
 
 namespace kavio::cli {
 
 const QString ProgramName = QStringLiteral("kavio-cli");
 
+TConsole TConsole::OfProcess() {
+  TConsole console;
+  console.ErrIsTerminal = ::isatty(STDERR_FILENO) == 1;
+  console.OutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+  winsize size{};
+  if (console.ErrIsTerminal && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    console.Width = size.ws_col;
+  return console;
+}
+
+QStringList ArgsAsText(const QByteArrayList& AArgs) {
+  QStringList text;
+  for (const QByteArray& arg : AArgs) text.append(QFile::decodeName(arg));
+  return text;
+}
+
 void WriteMessage(QTextStream& AErr, const QString& ATitle, QString AText) {
   AText.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
-  AErr << ProgramName << ": " << (ATitle.isEmpty() ? QString() : ATitle + QStringLiteral(": ")) << AText.simplified()
-       << Qt::endl;
+  AErr << ProgramName << ": " << (ATitle.isEmpty() ? QString() : ATitle + QStringLiteral(": "))
+       << EscapedText(AText.simplified()) << Qt::endl;
 }
 
 int UsageError(QTextStream& AErr, const QString& AProblem, const QString& AUsageLine) {
-  AErr << ProgramName << ": " << AProblem << Qt::endl;
+  AErr << ProgramName << ": " << EscapedText(AProblem) << Qt::endl;
   AErr << AUsageLine << Qt::endl;
   return ExitUsage;
+}
+
+bool CheckFolder(QTextStream& AErr, const QByteArray& AFolder) {
+  struct stat st {};
+  if (!AFolder.isEmpty() && ::stat(AFolder.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  AErr << ProgramName << ": " << QStringLiteral("Ordner nicht gefunden: ") << EscapedName(AFolder) << Qt::endl;
+  return false;
 }
 
 QString IsoTime(const QDateTime& AInstant) {
@@ -25,29 +55,10 @@ QString IsoTime(const QDateTime& AInstant) {
   return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
 }
 
-QString TsvCell(QString AText) {
-  AText.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-  AText.replace(QLatin1Char('\t'), QLatin1String("\\t"));
-  AText.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-  AText.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-  return AText;
-}
-
-bool IsOption(const QString& AArg, const QString& AName) {
-  return AArg == AName || AArg.startsWith(AName + QLatin1Char('='));
-}
-
-std::optional<QString> TakeValue(const QStringList& AArgs, qsizetype& AIndex, const QString& AName) {
-  const QString& arg = AArgs[AIndex];
-  if (arg.startsWith(AName + QLatin1Char('='))) return arg.mid(AName.size() + 1);
-  if (AIndex + 1 >= AArgs.size()) return std::nullopt;
-  return AArgs[++AIndex];
-}
-
-std::optional<rename::TMailKind> MailKindOf(const QString& AWord) {
-  if (AWord == QLatin1String("eml")) return rename::TMailKind::Eml;
-  if (AWord == QLatin1String("msg")) return rename::TMailKind::MsgDirect;
-  if (AWord == QLatin1String("outlook")) return rename::TMailKind::MsgOutlook;
+std::optional<rename::TMailKind> MailKindOf(const QByteArray& AWord) {
+  if (AWord == "eml") return rename::TMailKind::Eml;
+  if (AWord == "msg") return rename::TMailKind::MsgDirect;
+  if (AWord == "outlook") return rename::TMailKind::MsgOutlook;
   return std::nullopt;
 }
 

@@ -1,9 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the commands of kavio-cli share: messages on stderr, the form of times and cells, and the
-// options they have in common.
+// What the commands of kavio-cli share: the console they run on, messages on stderr, the form of
+// times, and the mail kinds.
 
+#include "cli/ProgressLine.h"
+#include "extract/Reporter.h"
 #include "rename/PreviewScan.h"
 
+#include <QByteArrayList>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -14,42 +18,61 @@ namespace kavio::cli {
 
 extern const QString ProgramName;
 
-// "kavio-cli: Warnung: text" on one line; ATitle empty for a plain message.
+// What a command knows of the terminal it runs on.
+struct TConsole {
+  QTextStream* In = nullptr;    // where apply reads its answer; stdin when null
+  bool ErrIsTerminal = false;   // stderr is a terminal: long runs show a progress line there
+  bool OutIsTerminal = false;   // stdout is a terminal too: the progress line goes before each row
+  int Width = 80;               // the terminal's columns
+  TProgressLine::TClock Clock;  // the progress line's clock; the steady clock when empty
+
+  // The console of this process: isatty() of stdout and stderr, stderr's width.
+  static TConsole OfProcess();
+};
+
+// A command: its arguments (after the command word, as the bytes given), stdout, stderr, console.
+using TCommand = int (*)(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, const TConsole& AConsole);
+
+// The arguments as text, for commands that take only words (names as the system would decode
+// them).
+QStringList ArgsAsText(const QByteArrayList& AArgs);
+
+// "kavio-cli: Warnung: text" on one line, control characters escaped; ATitle empty for a plain
+// message.
 void WriteMessage(QTextStream& AErr, const QString& ATitle, QString AText);
 
 // "kavio-cli: problem" and the usage line; returns the exit status of a usage error.
 int UsageError(QTextStream& AErr, const QString& AProblem, const QString& AUsageLine);
 
+// "kavio-cli: Ordner nicht gefunden: ..." with the folder's bytes escaped, when AFolder is not a
+// folder (following symbolic links); returns whether it is one.
+bool CheckFolder(QTextStream& AErr, const QByteArray& AFolder);
+
 // Time as ISO 8601 with the local offset in force at that instant, to the second; empty for none.
 QString IsoTime(const QDateTime& AInstant);
 
-// A TSV cell: tab, line breaks and backslash written as \t, \n, \r and \\.
-QString TsvCell(QString AText);
+// The mail kind of "eml", "msg", "outlook"; nothing for another word.
+std::optional<rename::TMailKind> MailKindOf(const QByteArray& AWord);
 
-// Takes "--name value" and "--name=value" at AIndex (moving past the value); nothing when the
-// value is missing.
-std::optional<QString> TakeValue(const QStringList& AArgs, qsizetype& AIndex, const QString& AName);
-
-// Whether the argument is the option AName, as "--name" or "--name=value".
-bool IsOption(const QString& AArg, const QString& AName);
-
-// The mail kind of "--kind eml|msg|outlook"; nothing for another word.
-std::optional<rename::TMailKind> MailKindOf(const QString& AWord);
-
-// Reports on stderr, in German as in the window; questions are answered No.
+// Reports on stderr, in German as in the window, each message on a line of its own (the progress
+// line cleared first); status texts go to the progress line; questions are answered No.
 class TTerminalReporter : public extract::IReporter {
  public:
-  explicit TTerminalReporter(QTextStream& AErr) : FErr(AErr) {}
+  TTerminalReporter(QTextStream& AErr, TProgressLine& AProgress) : FErr(AErr), FProgress(AProgress) {}
   void Warning(const QString& AText) override { Write(QStringLiteral("Warnung"), AText); }
   void Error(const QString& AText) override { Write(QStringLiteral("Fehler"), AText); }
   void Information(const QString& AText) override { Write(QStringLiteral("Information"), AText); }
   void Message(const QString& AText) override { Write({}, AText); }
   bool Confirm(const QString&) override { return false; }
-  void Status(const QString&) override {}
+  void Status(const QString& AText) override { FProgress.Show(AText); }
 
  protected:
-  virtual void Write(const QString& ATitle, const QString& AText) { WriteMessage(FErr, ATitle, AText); }
+  void Write(const QString& ATitle, const QString& AText) {
+    FProgress.Clear();
+    WriteMessage(FErr, ATitle, AText);
+  }
   QTextStream& FErr;
+  TProgressLine& FProgress;
 };
 
 }  // namespace kavio::cli

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 #include "cli/ApplyCommand.h"
 #include "cli/Cli.h"
@@ -13,6 +14,8 @@
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <chrono>
 #include <csignal>
@@ -32,7 +35,11 @@ struct TRun {
 TRun Apply(const QStringList& AArgs, const QString& AInput = {}) {
   QString out, err, in = AInput;
   QTextStream outStream(&out), errStream(&err), inStream(&in);
-  const int status = cli::RunApply(AArgs, outStream, errStream, &inStream);
+  QByteArrayList args;
+  for (const QString& arg : AArgs) args.append(QFile::encodeName(arg));
+  cli::TConsole console;
+  console.In = &inStream;
+  const int status = cli::RunApply(args, outStream, errStream, console);
   outStream.flush();
   errStream.flush();
   return {status, out, err};
@@ -126,6 +133,36 @@ TEST(CliApply, AsksFirstAndTellsSkippedFiles) {
   EXPECT_EQ(platform::LastWriteTime(dir.path() + "/20150203_ro.eml"), FileTime);
 }
 
+// A new name the rule refuses is reported by its reason, the names escaped; JSON carries the
+// bytes beside the readable names.
+TEST(CliApply, RefusedNamesAndJson) {
+  QTemporaryDir dir;
+  Mail(dir.path(), "a\x1b.eml", "Hans <h@x.de>");
+  Mail(dir.path(), "c.eml", "=?UTF-8?Q?Evil=1B[31m?= <e@x.de>");
+  const TRun tsv = Apply({"-sy", "--no-backup", dir.path()});
+  EXPECT_EQ(tsv.Status, cli::ExitSomeFailed);
+  EXPECT_EQ(tsv.Out,
+            "skipped\ta\\x1b.eml\ta\\x1b.eml\t\trefused: control\n"
+            "skipped\tc.eml\tc.eml\t\trefused: control\n"
+            "summary\tfiles=2\trenamed=0\tredated=0\tunchanged=0\tskipped=2\n");
+  EXPECT_FALSE(tsv.Err.contains('\x1b')) << tsv.Err.toStdString();
+  EXPECT_EQ(Files(dir.path()), (QStringList{"a\x1b.eml", "c.eml"}));
+
+  const TRun json = Apply({"-y", "--no-backup", "--format=json", dir.path()});
+  EXPECT_EQ(json.Status, cli::ExitOk) << json.Err.toStdString();
+  const QStringList lines = json.Out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_FALSE(json.Out.contains('\x1b'));
+  const QJsonObject first = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+  EXPECT_EQ(first["state"].toString(), "redated");
+  EXPECT_EQ(first["old_name"].toString(), "a\x1b.eml");
+  EXPECT_EQ(QByteArray::fromBase64(first["current_name_base64"].toString().toLatin1()), "a\x1b.eml");
+  EXPECT_EQ(first["new_time"].toString(), "2015-02-03T09:15:00+01:00");
+  const QJsonObject summary = QJsonDocument::fromJson(lines[2].toUtf8()).object();
+  EXPECT_TRUE(summary["summary"].toBool());
+  EXPECT_EQ(summary["redated"].toInt(), 2);
+}
+
 TEST(CliApply, UsageErrors) {
   QTemporaryDir dir;
   for (const QStringList& args : {QStringList{"--kind", "pdf", dir.path()}, QStringList{"--bogus", dir.path()},
@@ -133,9 +170,9 @@ TEST(CliApply, UsageErrors) {
     EXPECT_EQ(Apply(args).Status, cli::ExitUsage) << args.join(' ').toStdString();
   QString out, err;
   QTextStream outStream(&out), errStream(&err);
-  EXPECT_EQ(cli::RunCli({"--help"}, outStream, errStream), cli::ExitOk);
+  EXPECT_EQ(cli::RunCli(QStringList{"--help"}, outStream, errStream), cli::ExitOk);
   outStream.flush();
-  EXPECT_TRUE(out.contains("kavio-cli apply [--kind eml|msg|outlook]"));
+  EXPECT_TRUE(out.contains("kavio-cli apply [-d] [-s] [-k eml|msg|outlook]"));
 }
 
 TEST(CliApply, BackupThatCannotBeWrittenChangesNothing) {

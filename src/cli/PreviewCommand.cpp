@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/PreviewCommand.h"
+
+#include "cli/Cli.h"
+#include "cli/CliOptions.h"
+#include "cli/NameOutput.h"
+#include "extract/TFormViewMail.h"
+#include "rename/NameRule.h"
+
+#include <QJsonObject>
+
+namespace kavio::cli {
+
+const QString PreviewUsageText = QStringLiteral(
+    "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--] ORDNER\n"
+    "\n"
+    "Zeigt für jede Maildatei des Ordners den jetzigen und den neuen Namen und die jetzige und\n"
+    "die neue Dateizeit; ändert nichts.\n"
+    "\n"
+    "  -d, --date               Jahr, Monat und Tag dem Dateinamen voranstellen\n"
+    "  -s, --sender             den Absender dem Dateinamen voranstellen\n"
+    "  -k, --kind eml|msg|outlook  Art der Maildateien (Vorgabe: eml): eml Internet-Mails,\n"
+    "                           msg Outlook-Dateien direkt gelesen, outlook über Outlook\n"
+    "  -f, --format tsv|json    Tabelle mit Kopfzeile (Vorgabe) oder JSON-Zeilen\n"
+    "  -h, --help               diese Hilfe\n"
+    "  --                       Ende der Optionen (für einen ORDNER, der mit \"-\" beginnt)\n"
+    "\n"
+    "Spalten: old_name, old_time, new_name, new_time, state (ok, unreadable, vanished, refused),\n"
+    "reason (warum apply den neuen Namen ablehnt). Namen: \\\\ \\t \\n \\r, \\xNN für ein Byte\n"
+    "(Steuerzeichen oder kein UTF-8), \\uNNNN für C1- und Bidi-Steuerzeichen. JSON: dazu\n"
+    "old_name_base64 und new_name_base64 mit den Bytes der Namen.\n"
+    "Exit-Status: 0 alle Dateien gelesen, 1 einige nicht lesbar oder ihr neuer Name abgelehnt,\n"
+    "2 falscher Aufruf oder Ordner nicht vorhanden.\n");
+
+const QString PreviewTsvHeader = QStringLiteral("old_name\told_time\tnew_name\tnew_time\tstate\treason\n");
+
+namespace {
+
+const QString UsageLine = QStringLiteral(
+    "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--] ORDNER (mehr mit --help)");
+
+const QList<TOptionDef> Options = {
+    {'d', "date", false}, {'s', "sender", false}, {'k', "kind", true}, {'f', "format", true}, {'h', "help", false},
+};
+
+// The new name's bytes as the new-name cell: none for a file that vanished.
+QByteArray NewNameOf(const rename::TPreviewRow& ARow) {
+  return ARow.State == rename::TRowState::Vanished ? QByteArray() : ARow.NewNameBytes;
+}
+
+QString ReasonOf(const rename::TPreviewRow& ARow) {
+  return ARow.State == rename::TRowState::Read ? rename::NameRefusalKey(ARow.Refusal) : QString();
+}
+
+}  // namespace
+
+QString PreviewStateName(const rename::TPreviewRow& ARow) {
+  switch (ARow.State) {
+    case rename::TRowState::Read:
+      return ARow.Refusal == rename::TNameRefusal::None ? QStringLiteral("ok") : QStringLiteral("refused");
+    case rename::TRowState::Unreadable:
+      return QStringLiteral("unreadable");
+    case rename::TRowState::Vanished:
+      return QStringLiteral("vanished");
+  }
+  return {};
+}
+
+QString PreviewTsvRow(const rename::TPreviewRow& ARow) {
+  return EscapedName(ARow.OldNameBytes) + QLatin1Char('\t') + IsoTime(ARow.OldTime) + QLatin1Char('\t') +
+         EscapedName(NewNameOf(ARow)) + QLatin1Char('\t') + IsoTime(ARow.MailDate) + QLatin1Char('\t') +
+         PreviewStateName(ARow) + QLatin1Char('\t') + ReasonOf(ARow) + QLatin1Char('\n');
+}
+
+QString PreviewJsonRow(const rename::TPreviewRow& ARow) {
+  const QByteArray newName = NewNameOf(ARow);
+  const QJsonObject object{
+      {QStringLiteral("old_name"), ReadableName(ARow.OldNameBytes)},
+      {QStringLiteral("old_name_base64"), QString::fromLatin1(ARow.OldNameBytes.toBase64())},
+      {QStringLiteral("old_time"), IsoTime(ARow.OldTime)},
+      {QStringLiteral("new_name"), ReadableName(newName)},
+      {QStringLiteral("new_name_base64"), QString::fromLatin1(newName.toBase64())},
+      {QStringLiteral("new_time"), IsoTime(ARow.MailDate)},
+      {QStringLiteral("state"), PreviewStateName(ARow)},
+      {QStringLiteral("reason"), ReasonOf(ARow)},
+  };
+  return JsonLine(object) + QLatin1Char('\n');
+}
+
+int RunPreview(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, const TConsole& AConsole) {
+  TParsedArgs args;
+  if (const auto problem = ParseArgs(AArgs, Options, args)) return UsageError(AErr, *problem, UsageLine);
+  if (args.Has("help")) {
+    AOut << PreviewUsageText << Qt::flush;
+    return ExitOk;
+  }
+  rename::TScanOptions options;
+  options.UsePreStrg = args.Has("date");
+  options.UseFromStrg = args.Has("sender");
+  if (const auto kind = args.Value("kind")) {
+    const auto mailKind = MailKindOf(*kind);
+    if (!mailKind) return UsageError(AErr, QStringLiteral("unbekannte Art: ") + EscapedName(*kind), UsageLine);
+    options.Kind = *mailKind;
+  }
+  bool json = false;
+  if (const auto format = args.Value("format")) {
+    if (*format != "tsv" && *format != "json")
+      return UsageError(AErr, QStringLiteral("unbekanntes Format: ") + EscapedName(*format), UsageLine);
+    json = *format == "json";
+  }
+  if (args.Operands.size() != 1) return UsageError(AErr, QStringLiteral("genau ein ORDNER erwartet"), UsageLine);
+  const QByteArray folder = args.Operands.first();
+  if (!CheckFolder(AErr, folder)) return ExitUsage;
+
+  TProgressLine progress(AErr, AConsole.ErrIsTerminal, AConsole.Width, AConsole.Clock);
+  TTerminalReporter reporter(AErr, progress);
+  extract::TFormViewMail viewMail(&reporter);
+  rename::TPreviewScan scan(viewMail, reporter);
+  if (!json) AOut << PreviewTsvHeader;
+  int count = 0, refused = 0;
+  const auto writeRow = [&](const rename::TPreviewRow& ARow) {
+    if (AConsole.OutIsTerminal) progress.Clear();
+    AOut << (json ? PreviewJsonRow(ARow) : PreviewTsvRow(ARow));
+    if (AConsole.OutIsTerminal) AOut.flush();
+    refused += ARow.State == rename::TRowState::Read && ARow.Refusal != rename::TNameRefusal::None;
+    ++count;
+    if (progress.Enabled())
+      progress.Show(count == 1 ? QStringLiteral("Vorschau: 1 Datei gelesen")
+                               : QStringLiteral("Vorschau: %1 Dateien gelesen").arg(count));
+  };
+  const rename::TScanResult result = scan.ReadFolder(folder, options, writeRow);
+  progress.Clear();
+  AOut.flush();
+  if (result.OutlookMissing || result.UnreadableCount > 0 || result.VanishedCount > 0 || refused > 0)
+    return ExitSomeFailed;
+  return ExitOk;
+}
+
+}  // namespace kavio::cli

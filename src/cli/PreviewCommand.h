@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// kavio-cli preview: the preview scan on the terminal.
+
+#include "cli/CliSupport.h"
+#include "rename/PreviewScan.h"
+
+#include <QByteArrayList>
+#include <QString>
+#include <QTextStream>
+
+namespace kavio::cli {
+
+// The help text of "preview".
+extern const QString PreviewUsageText;
+
+// Runs "preview" with its arguments (without the command word). Returns the exit status: 0 every
+// file read and every new name one that apply takes, 1 some files unreadable or refused, 2 a
+// usage error or no such folder.
+int RunPreview(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, const TConsole& AConsole);
+
+// The output of one row.
+extern const QString PreviewTsvHeader;                    // with its line break
+QString PreviewTsvRow(const rename::TPreviewRow& ARow);   // with its line break
+QString PreviewJsonRow(const rename::TPreviewRow& ARow);  // with its line break
+
+// "ok", "unreadable", "vanished", or "refused" for a read mail whose new name apply refuses.
+QString PreviewStateName(const rename::TPreviewRow& ARow);
+
+}  // namespace kavio::cli
