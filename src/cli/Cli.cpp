@@ -2,6 +2,7 @@
 
 #include "cli/CliSupport.h"
 
+#include "KavioVersion.h"
 #include "cli/ApplyCommand.h"
 #include "extract/TFormViewMail.h"
 #include "rename/PreviewScan.h"
