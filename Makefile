@@ -1,7 +1,11 @@
-# Kavio: the two commands of the README, and the benchmarks.
-#   make run    builds, makes a demo folder of sample mails and opens the window
-#   make test   builds, then runs every test, the sanitizer build and the fuzz smoke runs
-#   make bench  builds optimised (with the window, for the list panes' benchmark) and runs the benchmarks
+# Kavio: the two commands of the README, the packages and the benchmarks.
+#   make run      installs what building and running need, builds, makes a demo folder of sample
+#                 mails and opens the window
+#   make test     installs the test tool chain as well, checks the formatting and the licence lines,
+#                 builds, then runs every test, the packages' checks, the sanitizer build and the
+#                 fuzz smoke runs
+#   make package  builds the Debian packages kavio and kavio-cli
+#   make bench    builds optimised (with the window, for the list panes' benchmark) and runs the benchmarks
 
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
@@ -13,13 +17,24 @@ DEMO        ?= $(CURDIR)/demo
 
 CMAKE_GEN = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: deps build run test test-unit test-asan test-fuzz test-package package install bench clean demo
+# The tests are built where GoogleTest is installed: `make test` installs it, `make run` needs it not.
+TESTS ?= $(shell dpkg-query -W -f='$${Status}' libgtest-dev 2>/dev/null | grep -q 'ok installed' && echo ON || echo OFF)
+
+# The sources the format and licence checks look at.
+FORMAT_DIRS = src tests bench fuzz tools
+
+.PHONY: deps deps-run build run test test-unit test-asan test-fuzz test-package package install bench clean demo \
+        format-check spdx-check
+
+# Two groups of Debian packages (scripts/install-deps.sh): building and running, and the test tool chain.
+deps-run:
+	@bash scripts/install-deps.sh run
 
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh test
 
-build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build: deps-run
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVIO_TESTS=$(TESTS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
@@ -41,10 +56,19 @@ run: demo
 	  echo "Bildschirmfoto: $$shot"; \
 	fi
 
-test: test-unit test-package test-asan test-fuzz
+test: format-check spdx-check test-unit test-package test-asan test-fuzz
 
-test-unit: build
+test-unit: deps
+	$(MAKE) --no-print-directory build TESTS=ON
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every C++ file as .clang-format wants it.
+format-check: deps
+	find $(FORMAT_DIRS) \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z | xargs -0 clang-format-14 --dry-run -Werror
+
+# Every source and script file names its licence (SPDX-License-Identifier: GPL-3.0-or-later).
+spdx-check:
+	bash scripts/check-spdx.sh
 
 test-asan: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKAVIO_SANITIZE=ON
@@ -58,13 +82,14 @@ test-fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	bash fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# The Debian package, from the same build.
+# The Debian packages kavio (the window) and kavio-cli, from the same build.
 package: build
-	cd $(BUILD) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(BUILD)/kavio_*.deb
+	rm -f $(BUILD)/kavio_*.deb $(BUILD)/kavio-cli_*.deb
+	cd $(BUILD) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(BUILD)/kavio_*.deb $(CURDIR)/$(BUILD)/kavio-cli_*.deb
 
-# Unpacks the package into a temporary root and runs what it holds from there, so that a file
-# missing from the package fails.
-test-package: package
+# lintian on both packages; then unpacks each into a temporary root and runs what it holds from
+# there (kavio under Xvfb on a folder), so that a file missing from a package fails.
+test-package: deps package
 	bash scripts/check-package.sh $(BUILD)
 
 PREFIX ?= /usr/local

@@ -1,26 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Kavio needs to build, test and run; only the missing ones.
-# This is the one list of the project's system dependencies.
+# Installs the Debian packages Kavio needs; only the missing ones. This is the one list of the
+# project's system dependencies, in two groups:
+#   scripts/install-deps.sh run    building, running and packaging (make run, make package, make install)
+#   scripts/install-deps.sh test   that, and the test tool chain (make test, make bench); the default
+# Not run as root, it installs through sudo.
 set -euo pipefail
 
-PACKAGES=(
-  # tool chain
+# Building and running the window and kavio-cli, the demo, the screenshot without a display, the
+# Debian packages (build-essential brings dpkg-dev with dpkg-shlibdeps).
+RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  clang-14 libclang-rt-14-dev llvm-14 lld-14 clang-format
-  # libraries
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6svg6
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-qpa-plugins libqt6svg6
   libgmime-3.0-dev libgsf-1-dev libglib2.0-dev libzip-dev libcurl4-openssl-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev zip unzip
-  # running the window without a display, screenshots, time zones
-  tzdata xvfb xauth x11-apps imagemagick fonts-dejavu-core
+  tzdata
   # the window's font: Wine's free Tahoma with the metrics the layout was designed for
-  fonts-wine
-  # Chinese and Japanese names in the lists of the screenshot
-  fonts-wqy-microhei
-  # packaging checks
-  dpkg-dev fakeroot appstream desktop-file-utils librsvg2-bin man-db
+  fonts-wine fonts-dejavu-core
+  # make run without a display: the window under Xvfb and its screenshot, with Chinese and
+  # Japanese names in the lists
+  xvfb xauth x11-apps imagemagick fonts-wqy-microhei
 )
+
+# The test tool chain: the sanitizer and fuzz builds (clang, LLVM, lld), GoogleTest, Google
+# Benchmark, the format check, the package checks (lintian, desktop entry, AppStream, man pages),
+# the symbol generator's SVG renderer.
+TEST_PACKAGES=(
+  clang-14 libclang-rt-14-dev llvm-14 lld-14 clang-format-14
+  libgtest-dev libgmock-dev libbenchmark-dev zip unzip
+  lintian fakeroot appstream desktop-file-utils man-db librsvg2-bin
+)
+
+group=${1:-test}
+case "$group" in
+  run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -34,8 +48,11 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 echo "install-deps: installing ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "install-deps: not root and no sudo; install as root: ${missing[*]}" >&2; exit 1; }
+  SUDO=(sudo)
+fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Cli.h"
 
+#include "KavioVersion.h"
 #include "cli/ApplyCommand.h"
 #include "cli/NameOutput.h"
 #include "cli/PreviewCommand.h"

@@ -5,6 +5,7 @@
 // administrator), keeping copies of the file it replaces. It never unpacks or runs what it
 // downloads, apart from the optional restart of the program.
 
+#include "KavioVersion.h"
 #include "platform/HttpDownload.h"
 
 #include <QObject>

@@ -1,4 +1,5 @@
 #include "components/VersionInfo.h"
+#include "KavioVersion.h"
 
 namespace kavio::components {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The program's version information. Linux executables carry no version resource: the
-// "FileVersion" the build compiles in stands in for it, under the program's one translation,
+// "FileVersion" of the generated KavioVersion.h stands in for it, under the program's one translation,
 // German (0x0407) with code page 1252 (0x04E4).
 
 #include <QList>

@@ -1,4 +1,5 @@
 #include "platform/HttpDownload.h"
+#include "KavioVersion.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "KavioVersion.h"
 #include "components/TLumoInternetUpdate.h"
 
 #include <QDir>

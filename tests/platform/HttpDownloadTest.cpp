@@ -52,7 +52,8 @@ class TLoopbackServer {
       const ssize_t got = ::read(client, buffer, sizeof buffer);
       if (got > 0) FRequest = QByteArray(buffer, static_cast<qsizetype>(got));
       if (FStallMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FStallMs));
-      (void)::write(client, FReply.constData(), static_cast<size_t>(FReply.size()));
+      // A client that gave up (the time-out cases) has closed its end, and the write fails then.
+      [[maybe_unused]] const ssize_t sent = ::write(client, FReply.constData(), static_cast<size_t>(FReply.size()));
       ::close(client);
     }
   }

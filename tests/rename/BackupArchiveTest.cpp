@@ -20,7 +20,7 @@ TEST(BackupArchive, HoldsThePlainFilesOfTheKindOnly) {
   QTemporaryDir dir;
   for (const char* name : {"a.eml", "B.EML", "c.msg", ".hidden.eml", "sub/d.eml", "old_EmailBackup.zip"})
     test::WriteFile(dir.path(), name, QByteArray("content of ") + name);
-  ::symlink("a.eml", QFile::encodeName(dir.path() + "/link.eml").constData());
+  ASSERT_EQ(::symlink("a.eml", QFile::encodeName(dir.path() + "/link.eml").constData()), 0);
   const QDateTime now(QDate(2015, 1, 31), QTime(14, 25, 1));
   test::TRecordingReporter reporter;
 

@@ -30,7 +30,7 @@ TEST(FolderListing, ListsPlainFilesOnlySortedWithoutCase) {
   QTemporaryDir dir;
   for (const QString& name : QStringList{"b.eml", "A.eml", "c.EML", QString(u8"ä.eml"), "z.msg", ".hidden.eml"}) test::WriteFile(dir.path(), name, "x");
   QDir(dir.path()).mkdir("folder.eml");
-  ::symlink("b.eml", QFile::encodeName(dir.path() + "/link.eml").constData());
+  ASSERT_EQ(::symlink("b.eml", QFile::encodeName(dir.path() + "/link.eml").constData()), 0);
   ::mkfifo(QFile::encodeName(dir.path() + "/fifo.eml").constData(), 0600);
   EXPECT_EQ(ListMailFiles(dir.path(), "*.eml", QLocale(QStringLiteral("de_DE"))),
             (QStringList{"A.eml", QString(u8"ä.eml"), "b.eml", "c.EML"}));
