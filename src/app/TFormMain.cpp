@@ -72,7 +72,11 @@ void TFormMain::showEvent(QShowEvent* AEvent) {
     if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance()))
       app->ReportError(QString::fromUtf8(e.what()));
   }
-  if (!FStartFolder.isEmpty()) JvDirectoryEditSrc->setText(FStartFolder);
+  // The folder of the command line replaces the restored one once the window is on the screen,
+  // so that its scan is seen.
+  if (!FStartFolder.isEmpty())
+    QMetaObject::invokeMethod(
+        this, [this] { JvDirectoryEditSrc->setText(FStartFolder); }, Qt::QueuedConnection);
   FormShow();
   UpdateOutlookOption();
 }

@@ -54,8 +54,8 @@ class TFormMain : public QWidget {
   explicit TFormMain(QWidget* AParent = nullptr);
   ~TFormMain() override;
 
-  // The folder of the command line: it becomes the folder text at the first showing, after the
-  // settings are restored.
+  // The folder of the command line: it becomes the folder text once the window is first shown,
+  // after the settings are restored.
   void SetStartFolder(const QString& AFolder) { FStartFolder = AFolder; }
 
   // The extraction service, created after the window. Until it is set a scan lists the files

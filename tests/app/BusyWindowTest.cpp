@@ -321,5 +321,6 @@ TEST(StartFolderTest, OpensOnTheFolderAfterTheSettings) {
   app::TFormMain form;
   form.SetStartFolder(given.path());
   form.show();
-  EXPECT_EQ(form.JvDirectoryEditSrc->text(), given.path());
+  EXPECT_EQ(form.JvDirectoryEditSrc->text(), stored.path());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.JvDirectoryEditSrc->text() == given.path(); }, 2000));
 }
