@@ -94,9 +94,11 @@ void TFormMain::ScanOnce(bool AQuiet) {
                                  FPump->Pump();
                                  if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
                                });
-  if (AQuiet && StatusBar1Panel0 && !IsApplyRunning())
-    StatusBar1Panel0->setText(FLastScan.UnreadableCount > 0 ? UnreadableCountText(FLastScan.UnreadableCount)
-                                                            : QString());
+  // A watcher scan says in the status bar what its dialogs would have said; the next scan of the
+  // user, which shows them, empties it again. The apply run keeps its own texts there.
+  if (StatusBar1Panel0 && !IsApplyRunning())
+    StatusBar1Panel0->setText(AQuiet && FLastScan.UnreadableCount > 0 ? UnreadableCountText(FLastScan.UnreadableCount)
+                                                                      : QString());
 }
 
 void TFormMain::ReportUnreadableFolder(const QString& AFolder) {

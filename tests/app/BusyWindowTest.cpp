@@ -188,9 +188,10 @@ TEST_F(BusyWindowTest, WatcherScansShowNoDialogsButCountInTheStatusBar) {
   auto* newNames = Control<QListWidget>("ListBox3");
   ASSERT_EQ(newNames->count(), 2);
   EXPECT_FALSE(newNames->item(0)->toolTip().isEmpty());
-  // A scan of the user shows its dialogs again.
+  // A scan of the user shows its dialogs again, and the status bar is emptied.
   Control<QCheckBox>("CheckBoxAbsender")->click();
   EXPECT_EQ(Dialogs.Requests.size(), 2);
+  EXPECT_EQ(Status(), "");
 }
 
 TEST_F(BusyWindowTest, ClosingDuringAScanEndsIt) {
