@@ -3,6 +3,7 @@
 #include "app/ProgramInfo.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -56,7 +57,13 @@ TMsgDlgBtn ShowBox(const TDialogRequest& ARequest) {
       box.setEscapeButton(button);
     }
   }
+  if (!ARequest.CheckBoxText.isEmpty()) box.setCheckBox(new QCheckBox(ARequest.CheckBoxText, &box));
+  if (!ARequest.Details.isEmpty()) {
+    box.setDetailedText(ARequest.Details);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  }
   box.exec();
+  if (ARequest.CheckBoxChecked && box.checkBox()) *ARequest.CheckBoxChecked = box.checkBox()->isChecked();
   for (const auto& [button, b] : buttons)
     if (box.clickedButton() == button) return b;
   return ARequest.Default;
@@ -106,6 +113,8 @@ TMsgDlgBtn Show(const TDialogRequest& ARequest) {
 }
 
 }  // namespace
+
+TMsgDlgBtn ShowRequest(const TDialogRequest& ARequest) { return Show(ARequest); }
 
 TMsgDlgBtn MessageDlg(const QString& AText, TMsgDlgType AType, const QList<TMsgDlgBtn>& AButtons, TMsgDlgBtn ADefault) {
   TDialogRequest request;

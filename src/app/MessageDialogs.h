@@ -26,6 +26,11 @@ struct TDialogRequest {
   QList<TMsgDlgBtn> Buttons;
   TMsgDlgBtn Default = TMsgDlgBtn::Ok;  // also the answer when the dialog is closed
   bool Owned = true;                    // shown over the active window
+  // A check box under the text, when set; its state at the answer goes to *CheckBoxChecked.
+  QString CheckBoxText;
+  bool* CheckBoxChecked = nullptr;
+  // A list shown below the text on request, which the user can select and copy.
+  QString Details;
 };
 
 // Answers a request instead of showing it.
@@ -36,6 +41,8 @@ TDialogHook SetDialogHook(TDialogHook AHook);
 // Shows a modal dialog of a kind with the given buttons; returns the button chosen, ADefault
 // when the dialog was closed otherwise.
 TMsgDlgBtn MessageDlg(const QString& AText, TMsgDlgType AType, const QList<TMsgDlgBtn>& AButtons, TMsgDlgBtn ADefault);
+// Shows a prepared request (title, buttons and default as the caller set them).
+TMsgDlgBtn ShowRequest(const TDialogRequest& ARequest);
 // A warning, an error or an information with one OK button.
 void ShowWarning(const QString& AText);
 void ShowError(const QString& AText);

@@ -1,7 +1,9 @@
 #pragma once
 // Fixed texts of the program that several windows show.
 
+#include <QIcon>
 #include <QString>
+#include <QStringList>
 
 namespace kavio::app {
 
@@ -11,6 +13,16 @@ inline const QString ApplicationTitle = QStringLiteral("Prj_kavio");
 // The owner notice and the contact line, in the main window's title and the info text.
 inline const QString OwnerNotice = QStringLiteral("© Kavio-Projekt");
 inline const QString ContactLine = QStringLiteral("Kontakt: kavio@example.org");
+
+// The program's id on the desktop: the name of its desktop file and of its icon.
+inline const QString DesktopId = QStringLiteral("de.kavio.Kavio");
+
+// The program's icon: the installed icon of the desktop's theme, else the one built in.
+QIcon ProgramIcon();
+
+// The folder named on the command line ("kavio FOLDER"), as an absolute path; a file gives the
+// folder that holds it. Empty when no argument is given.
+QString StartFolderFromArguments(const QStringList& AArguments);
 
 // The main window's title for a product version.
 QString MainWindowTitle(const QString& AProduktversion);

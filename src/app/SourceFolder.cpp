@@ -5,10 +5,22 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 
 namespace kavio::app {
+
+bool CanListFolder(const QString& AFolder) {
+  const int fd = ::open(QFile::encodeName(AFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+QString UnreadableFolderText(const QString& AFolder) {
+  return QStringLiteral("Das Verzeichnis \"%1\" kann nicht gelesen werden.").arg(AFolder);
+}
 
 int CountFilesInFolder(const QString& AFolder, const QString& AMask) {
   if (AFolder.isEmpty()) return 0;

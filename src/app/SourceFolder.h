@@ -14,6 +14,11 @@ namespace kavio::app {
 // be read gives 0.
 int CountFilesInFolder(const QString& AFolder, const QString& AMask);
 
+// Whether the folder's entries can be listed (the folder opens for reading).
+bool CanListFolder(const QString& AFolder);
+// The warning for a folder that exists but cannot be read.
+QString UnreadableFolderText(const QString& AFolder);
+
 // The folder text for a drop of AUrls: the first item only; a file gives the folder that holds
 // it; one trailing "/" is removed, except from the root "/". Empty when the first item is no
 // local path.

@@ -2,9 +2,11 @@
 
 #include "app/SourceFolder.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCompleter>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -65,6 +67,9 @@ class TFolderDropFilter : public QObject {
   QPointer<TDirectoryEdit> FEdit;
 };
 
+// How long typed text waits for the file system model to read its folder.
+constexpr qint64 AwaitMs = 2000;
+
 }  // namespace
 
 TBrowseFolderHook SetBrowseFolderHook(TBrowseFolderHook AHook) { return std::exchange(BrowseHook(), std::move(AHook)); }
@@ -75,25 +80,68 @@ TDirectoryEdit::TDirectoryEdit(QWidget* AParent) : QLineEdit(AParent) {
   FButton->setToolTip(QStringLiteral("Ordner auswählen (Alt+Pfeil nach unten)"));
   connect(FButton, &QAction::triggered, this, [this] { Browse(); });
 
-  // Folder names only, completed from the file system while typing.
-  auto* completer = new QCompleter(this);
-  auto* folders = new QFileSystemModel(completer);
+  // Folder names only, offered from the file system while the user types. The completer is not
+  // the edit's own: QLineEdit would complete on every change the model reports, also long after
+  // the user stopped typing (another program writing in a parent folder).
+  FCompleter = new QCompleter(this);
+  auto* folders = new QFileSystemModel(FCompleter);
   folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   folders->setRootPath(QString());
-  completer->setModel(folders);
-  completer->setCaseSensitivity(Qt::CaseSensitive);
-  setCompleter(completer);
-  // The model reads a folder only once asked for it, and in the background: ask for the folder
-  // being typed in, and offer its names once it has been read.
-  connect(this, &QLineEdit::textEdited, folders, [folders](const QString& AText) {
-    const qsizetype slash = AText.lastIndexOf(QLatin1Char('/'));
-    if (slash >= 0) folders->index(slash == 0 ? QStringLiteral("/") : AText.left(slash));
-  });
-  connect(folders, &QFileSystemModel::directoryLoaded, this, [this, completer](const QString& AFolder) {
-    if (hasFocus() && completer->completionPrefix() == text() && text().startsWith(AFolder)) completer->complete();
+  FCompleter->setModel(folders);
+  FCompleter->setCaseSensitivity(Qt::CaseSensitive);
+  FCompleter->setCompletionMode(QCompleter::PopupCompletion);
+  FCompleter->setWidget(this);
+  connect(FCompleter, qOverload<const QString&>(&QCompleter::activated), this,
+          [this](const QString& AFolder) { setText(AFolder); });
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& AText) { Suggest(AText); });
+  // The model reads a folder in the background: the names come when it has read the folder the
+  // typed text waits for, and only then.
+  connect(folders, &QFileSystemModel::directoryLoaded, this, [this](const QString& AFolder) {
+    if (FAwaitedFolder.isEmpty() || AFolder != FAwaitedFolder) return;
+    const bool fresh = QDateTime::currentMSecsSinceEpoch() - FAwaitedSince < AwaitMs;
+    FAwaitedFolder.clear();
+    if (fresh && hasFocus()) Suggest(text());
   });
 
   setAcceptDrops(true);
+}
+
+void TDirectoryEdit::Suggest(const QString& AText) {
+  QAbstractItemView* list = FCompleter->popup();
+  const qsizetype slash = AText.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0) {
+    FAwaitedFolder.clear();
+    list->hide();
+    return;
+  }
+  auto* folders = static_cast<QFileSystemModel*>(FCompleter->model());
+  const QString parent = slash == 0 ? QStringLiteral("/") : AText.left(slash);
+  folders->index(parent);  // asks the model to read the folder
+  FCompleter->setCompletionPrefix(AText);
+  const int count = FCompleter->completionCount();
+  QString only;
+  if (count == 1 && FCompleter->setCurrentRow(0)) only = FCompleter->currentCompletion();
+  QString typed = AText;
+  if (typed.size() > 1 && typed.endsWith(QLatin1Char('/'))) typed.chop(1);
+  if (count == 0) {
+    // Not read yet, or nothing to offer: wait for the folder once.
+    FAwaitedFolder = parent;
+    FAwaitedSince = QDateTime::currentMSecsSinceEpoch();
+    list->hide();
+    return;
+  }
+  FAwaitedFolder.clear();
+  if (count == 1 && only == typed) {  // the folder is typed in full
+    list->hide();
+    return;
+  }
+  FCompleter->complete();
+}
+
+void TDirectoryEdit::focusOutEvent(QFocusEvent* AEvent) {
+  // The list itself takes no focus; anything else that does ends the wait.
+  if (!FCompleter->popup()->isVisible()) FAwaitedFolder.clear();
+  QLineEdit::focusOutEvent(AEvent);
 }
 
 void TDirectoryEdit::Browse() {

@@ -6,6 +6,7 @@
 // reports through textChanged like any QLineEdit.
 
 #include <QLineEdit>
+#include <QString>
 #include <functional>
 
 class QAction;
@@ -38,12 +39,19 @@ class TDirectoryEdit : public QLineEdit {
   bool DropUrls(const QList<QUrl>& AUrls);
 
   QAction* ButtonAction() const { return FButton; }
+  // The folder names offered while the user types: only then, never again without new input,
+  // and never the one folder that is typed in full already. Choosing one makes it the text.
+  QCompleter* FolderCompleter() const { return FCompleter; }
+  // Offers the subfolders that complete AText (what the user has typed), once the file system
+  // model has read the folder; hides the list when there is nothing else to offer.
+  void Suggest(const QString& AText);
   // The folder last confirmed in the browse dialog of this field.
   QString LastChosenFolder() const { return FLastChosen; }
 
  protected:
   void keyPressEvent(QKeyEvent* AEvent) override;
   void contextMenuEvent(QContextMenuEvent* AEvent) override;
+  void focusOutEvent(QFocusEvent* AEvent) override;
   void dragEnterEvent(QDragEnterEvent* AEvent) override;
   void dragMoveEvent(QDragMoveEvent* AEvent) override;
   void dropEvent(QDropEvent* AEvent) override;
@@ -51,6 +59,10 @@ class TDirectoryEdit : public QLineEdit {
  private:
   QAction* FButton = nullptr;
   QMenu* FPopupMenu = nullptr;
+  QCompleter* FCompleter = nullptr;
+  // The folder whose reading the last typed text waits for, and since when.
+  QString FAwaitedFolder;
+  qint64 FAwaitedSince = 0;
   QString FLastChosen;
 };
 

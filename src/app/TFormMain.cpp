@@ -1,10 +1,10 @@
 #include "app/TFormMain.h"
 
 #include "app/Fonts.h"
-#include "app/TWindowUpdateHost.h"
 #include "app/ProgramInfo.h"
 #include "app/TApplication.h"
 #include "app/TFormStorage.h"
+#include "app/TWindowUpdateHost.h"
 #include "components/TLumoVersionLbl.h"
 
 #include <QCloseEvent>
@@ -14,15 +14,21 @@
 namespace kavio::app {
 
 TFormMain::TFormMain(QWidget* AParent)
-    : QWidget(AParent), FDpi(TDpi::OfPrimaryScreen()), FReporter([this](const QString& AText) {
+    : QWidget(AParent),
+      FDpi(TDpi::OfPrimaryScreen()),
+      FPump(new TEventPump(this)),
+      FReporter([this](const QString& AText) {
         if (StatusBar1Panel0) StatusBar1Panel0->setText(AText);
       }) {
   setObjectName(QStringLiteral("FormMain"));
+  FReporter.SetPump(FPump);
+  setWindowIcon(ProgramIcon());
   setFont(TahomaOr(11, 8));
   CreateControls();
   SetTabOrder();
   SetDesignedHints();
   ConnectHandlers();
+  CreateShortcuts();
   CreateUpdateCheck();
   CreateSourceFolder();
   resize(FDpi(1018), FDpi(605));
@@ -66,10 +72,21 @@ void TFormMain::showEvent(QShowEvent* AEvent) {
     if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance()))
       app->ReportError(QString::fromUtf8(e.what()));
   }
+  // The folder of the command line replaces the restored one once the window is on the screen,
+  // so that its scan is seen.
+  if (!FStartFolder.isEmpty())
+    QMetaObject::invokeMethod(
+        this, [this] { JvDirectoryEditSrc->setText(FStartFolder); }, Qt::QueuedConnection);
   FormShow();
+  UpdateOutlookOption();
 }
 
 void TFormMain::closeEvent(QCloseEvent* AEvent) {
+  if (IsBusy()) {
+    FCloseRequested = true;
+    AEvent->ignore();
+    return;
+  }
   QWidget::closeEvent(AEvent);
   if (AEvent->isAccepted()) JvFormStorage1->SaveFormPlacement();
 }

@@ -6,6 +6,7 @@
 #include "app/Dpi.h"
 #include "app/TDialogReporter.h"
 #include "app/TDirectoryEdit.h"
+#include "app/TEventPump.h"
 #include "app/TStrHolder.h"
 #include "rename/ApplyRun.h"
 #include "rename/PreviewScan.h"
@@ -29,7 +30,7 @@ class QMouseEvent;
 namespace kavio::components {
 class TLumoInternetUpdate;
 class TLumoVersionLbl;
-}
+}  // namespace kavio::components
 namespace kavio::extract {
 class TFormViewMail;
 }
@@ -39,7 +40,9 @@ namespace kavio::app {
 class TCompletionAnimation;
 class TAppIniFileStorage;
 class TFileListBox;
+class TFolderWatcher;
 class TFormStorage;
+class TRecentFoldersMenu;
 class TFormInfo;
 class TListPanes;
 class TWrapButton;
@@ -51,6 +54,10 @@ class TFormMain : public QWidget {
   explicit TFormMain(QWidget* AParent = nullptr);
   ~TFormMain() override;
 
+  // The folder of the command line: it becomes the folder text once the window is first shown,
+  // after the settings are restored.
+  void SetStartFolder(const QString& AFolder) { FStartFolder = AFolder; }
+
   // The extraction service, created after the window. Until it is set a scan lists the files
   // and reads none.
   void SetFormViewMail(extract::TFormViewMail* AFormViewMail);
@@ -58,8 +65,12 @@ class TFormMain : public QWidget {
   extract::IReporter& Reporter() { return FReporter; }
 
   // The preview scan: lists the folder in the name pane and fills the other three panes row by
-  // row. A scan asked for while one runs (from inside one of its dialogs) runs after it.
+  // row. A scan asked for while one runs (from inside one of its dialogs) runs after it. The
+  // window paints meanwhile but takes no input; closing it ends the scan.
   void ReadFiles();
+  // The scan of the folder watcher: no per-file dialogs; the rows are marked and the status bar
+  // says how many files could not be read.
+  void ReadFilesQuietly();
   // The options of the scan as the controls stand.
   rename::TScanOptions ScanOptions() const;
   // The result of the last scan, as the panes show it.
@@ -68,6 +79,12 @@ class TFormMain : public QWidget {
   // The apply run (TFormMainApply.cpp): confirmation, backup, renaming and re-dating, final
   // scan, completion animation. Errors that end it go on to the application's error reporting.
   void ChangeFileNames();
+  // The status text after a run that changed no file, because each failed or because none
+  // needed a change; the completion animation plays only after a run that changed one.
+  static const QString NothingChangedText;
+  static const QString NothingToChangeText;
+  // The dialog of a failed backup: AReason names the archive.
+  static QString BackupFailedText(const QString& AReason);
   // Whether an apply run is in progress, from the Yes to its end.
   bool IsApplyRunning() const { return FApplyRun && FApplyRun->IsRunning(); }
 
@@ -80,6 +97,10 @@ class TFormMain : public QWidget {
   void FormCreate();
   void FormShow();
   void JvDirectoryEditSrcChange();
+  // Typing in the folder field scans once typing pauses (TimerTyping) or on Enter.
+  void JvDirectoryEditSrcEdited();
+  void JvDirectoryEditSrcReturnPressed();
+  void TimerTypingTimer();
   void SpeedButton1Click();
   void CheckBoxPreStringClick();
   void CheckBoxAbsenderClick();
@@ -92,6 +113,14 @@ class TFormMain : public QWidget {
   void PopupMenu1Popup();
   void DirectoryPopupMenuClick(QAction* ASender);
 
+  // Whether an automation server for the Outlook route is registered; without one the option
+  // "*.msg (via Outlook)" is disabled with a hint, and a stored choice of it falls back to
+  // "*.msg (direkt)".
+  static bool OutlookAvailable();
+  void UpdateOutlookOption();
+  // The hint of the disabled Outlook option.
+  static const QString OutlookUnavailableHint;
+
   // Adds a folder to the recent-folders list (sorted, no case-insensitive duplicates).
   void AddRecentFolder(const QString& AFolder);
   // A scan or an apply run is in progress, also while it waits in one of its dialogs; the
@@ -99,7 +128,7 @@ class TFormMain : public QWidget {
   bool IsBusy() const { return FScanning || IsApplyRunning(); }
 
   // The file count of the source folder.
-  int FilesInTheFolder() const { return FFilesInTheFolder; }
+  int FilesInTheFolder() const;
   // The info window, once the info button has made it.
   TFormInfo* FormInfo() const { return FFormInfo; }
   TCompletionAnimation& Animation() { return *FAnimation; }
@@ -130,6 +159,7 @@ class TFormMain : public QWidget {
   QLabel* StatusBar1Panel0 = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QTimer* TimerNrOfFiles = nullptr;
+  QTimer* TimerTyping = nullptr;
   // The recent folders.
   TStrHolder JvStrHolderDirs;
   QTimer* TimerRightDblClk = nullptr;
@@ -144,28 +174,36 @@ class TFormMain : public QWidget {
 
  protected:
   void showEvent(QShowEvent* AEvent) override;
+  // Closing during a scan ends the scan; during an apply run the window closes after it.
   void closeEvent(QCloseEvent* AEvent) override;
 
  private:
   // TFormMainLayout.cpp
   void CreateControls();
   void SetTabOrder();
+  void SetAccessibleNames();
   // TFormMainHints.cpp
   void SetDesignedHints();
   void WrapHints();
   // TFormMainHandlers.cpp
   void ConnectHandlers();
+  void CreateShortcuts();
   void UpdateOptionTabStops();
   // TFormMainFolder.cpp
   void CreateSourceFolder();
   // TFormMainScan.cpp
-  void ScanOnce();
+  void RunScans(bool AQuiet);
+  void ScanOnce(bool AQuiet);
+  void ReportUnreadableFolder(const QString& AFolder);
+  void CloseIfAsked();
   // TFormMainApply.cpp
   std::unique_ptr<rename::TApplyRun> MakeApplyRun();
+  void ApplyFinished(const rename::TApplyResult& AResult);
   // TFormMainUpdate.cpp
   void CreateUpdateCheck();
 
   TDpi FDpi;
+  TEventPump* FPump = nullptr;
   TDialogReporter FReporter;
   std::unique_ptr<rename::TPreviewScan> FScan;
   std::unique_ptr<rename::TApplyRun> FApplyRun;
@@ -173,10 +211,20 @@ class TFormMain : public QWidget {
   std::unique_ptr<class TWindowUpdateHost> FUpdateHost;
   TCompletionAnimation* FAnimation = nullptr;
   TFormInfo* FFormInfo = nullptr;
-  int FFilesInTheFolder = 0;
+  TFolderWatcher* FWatcher = nullptr;
+  TRecentFoldersMenu* FRecentFolders = nullptr;
   bool FShown = false;
   bool FScanning = false;
   bool FScanAgain = false;
+  bool FScanAgainQuiet = true;
+  // The window was closed during a scan or an apply run: it closes when that has ended.
+  bool FCloseRequested = false;
+  QString FFinalStatus;
+  QString FStartFolder;
+  // The folder text changed by typing, not yet scanned (TimerTyping runs).
+  bool FTypedChange = false;
+  // The folder said to be unreadable, once per folder change.
+  QString FUnreadableFolder;
 };
 
 }  // namespace kavio::app

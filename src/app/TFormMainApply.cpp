@@ -2,15 +2,45 @@
 // does: the disabled button, the status texts, the new names row by row, the final scan and the
 // completion animation.
 
+#include "app/HandlerBoundary.h"
+#include "app/MessageDialogs.h"
 #include "app/TCompletionAnimation.h"
 #include "app/TFormMain.h"
 #include "app/TListPanes.h"
 #include "app/TWrapButton.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace kavio::app {
+
+namespace {
+
+// Whether the run changed the file: a new name or a new time.
+bool Changed(const rename::TApplyFile& AFile) {
+  switch (AFile.Outcome) {
+    case rename::TApplyOutcome::Renamed:
+    case rename::TApplyOutcome::Redated:
+      return true;
+    case rename::TApplyOutcome::DateFailed:
+    case rename::TApplyOutcome::AccessError:
+      return AFile.CurrentNameBytes != AFile.OldNameBytes;  // the rename before the failure stays
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+const QString TFormMain::NothingChangedText = QStringLiteral("Es konnte keine Datei geändert werden.");
+const QString TFormMain::NothingToChangeText =
+    QStringLiteral("Es wurde keine Datei geändert: alle Dateien haben schon ihren Namen und ihre Zeit.");
+
+QString TFormMain::BackupFailedText(const QString& AReason) {
+  return QStringLiteral("Das Backup konnte nicht erstellt werden. Es wurde keine Datei geändert.\r\n\r\n") + AReason;
+}
 
 std::unique_ptr<rename::TApplyRun> TFormMain::MakeApplyRun() {
   auto run = std::make_unique<rename::TApplyRun>(*FScan, FReporter);
@@ -26,19 +56,48 @@ std::unique_ptr<rename::TApplyRun> TFormMain::MakeApplyRun() {
   hooks.FileDone = [this](const rename::TApplyFile& AFile) {
     if (!AFile.NewName.isEmpty()) Panes->AppendNewName(AFile.NewName);
   };
-  hooks.Finished = [this](const rename::TApplyResult&) { FAnimation->Start(); };
+  hooks.Finished = [this](const rename::TApplyResult& AResult) { ApplyFinished(AResult); };
   run->SetHooks(std::move(hooks));
   return run;
 }
 
-void TFormMain::ButtonDoItClick() { ChangeFileNames(); }
+void TFormMain::ApplyFinished(const rename::TApplyResult& AResult) {
+  // The animation tells of success: it plays only when a file was changed.
+  if (std::any_of(AResult.Files.begin(), AResult.Files.end(), Changed)) {
+    FAnimation->Start();
+    return;
+  }
+  FFinalStatus = AResult.SkippedCount() > 0 ? NothingChangedText : NothingToChangeText;
+}
+
+void TFormMain::ButtonDoItClick() {
+  CatchAtBoundary([this] {
+    try {
+      ChangeFileNames();
+    } catch (const rename::TBackupError& e) {
+      // An expected condition, not a fault of the program.
+      ShowError(BackupFailedText(e.Text()));
+    }
+  });
+  CloseIfAsked();
+}
 
 void TFormMain::ChangeFileNames() {
   if (!FApplyRun) return;
+  // A folder typed just now is scanned before the run begins.
+  if (TimerTyping->isActive()) JvDirectoryEditSrcChange();
   rename::TApplyOptions options;
   options.Scan = ScanOptions();
   options.Backup = CheckBoxBackup->isChecked();
-  FApplyRun->Execute(JvDirectoryEditSrc->text(), options);
+  FFinalStatus.clear();
+  // One batch for the whole run, its two scans included: the rest of its per-file messages can
+  // be collected into one dialog at its end.
+  {
+    TReportBatch batch(FReporter, false);
+    FApplyRun->Execute(JvDirectoryEditSrc->text(), options);
+  }
+  // The run empties the status text as it ends; a run that changed nothing says so there.
+  if (!FFinalStatus.isEmpty()) StatusBar1Panel0->setText(FFinalStatus);
 }
 
 }  // namespace kavio::app

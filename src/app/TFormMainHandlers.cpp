@@ -1,29 +1,65 @@
-// Which control starts what: the main window's event handlers.
+// Which control starts what: the main window's event handlers. Each handler catches at its own
+// boundary (HandlerBoundary.h).
 
+#include "app/AutoCrLF.h"
+#include "app/HandlerBoundary.h"
 #include "app/MessageDialogs.h"
 #include "app/TFileListBox.h"
 #include "app/TFormInfo.h"
 #include "app/TFormMain.h"
 #include "app/TWrapButton.h"
+#include "extract/TFormViewMail.h"
+#include "platform/Automation.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 
 namespace kavio::app {
 
+namespace {
+
+// A scan started by typing waits this long for the next key.
+constexpr int TypingPauseMs = 300;
+
+}  // namespace
+
+const QString TFormMain::OutlookUnavailableHint = QStringLiteral(
+    "Auf diesem System ist Outlook nicht als Automatisierungsserver verfügbar; diese Option kann daher nicht "
+    "gewählt werden. Die Dateien im Microsoft-Format werden mit \"*.msg (direkt)\" eingelesen.");
+
 void TFormMain::ConnectHandlers() {
-  connect(JvDirectoryEditSrc, &QLineEdit::textChanged, this, [this] { JvDirectoryEditSrcChange(); });
-  connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+  // Text typed by the user comes with textEdited first, then textChanged; a text set by the
+  // program (settings, menu, drop, browse dialog) only with textChanged.
+  connect(JvDirectoryEditSrc, &QLineEdit::textEdited, this, [this] { FTypedChange = true; });
+  connect(JvDirectoryEditSrc, &QLineEdit::textChanged, this, [this] {
+    if (std::exchange(FTypedChange, false))
+      CatchAtBoundary([this] { JvDirectoryEditSrcEdited(); });
+    else
+      CatchAtBoundary([this] { JvDirectoryEditSrcChange(); });
+  });
+  connect(JvDirectoryEditSrc, &QLineEdit::returnPressed, this,
+          [this] { CatchAtBoundary([this] { JvDirectoryEditSrcReturnPressed(); }); });
+  TimerTyping = new QTimer(this);
+  TimerTyping->setObjectName(QStringLiteral("TimerTyping"));
+  TimerTyping->setSingleShot(true);
+  TimerTyping->setInterval(TypingPauseMs);
+  connect(TimerTyping, &QTimer::timeout, this, [this] { CatchAtBoundary([this] { TimerTypingTimer(); }); });
+
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { CatchAtBoundary([this] { SpeedButton1Click(); }); });
   // A check box reports every change of its state, also one made by the program.
-  connect(CheckBoxPreString, &QCheckBox::toggled, this, [this] { CheckBoxPreStringClick(); });
-  connect(CheckBoxAbsender, &QCheckBox::toggled, this, [this] { CheckBoxAbsenderClick(); });
+  connect(CheckBoxPreString, &QCheckBox::toggled, this,
+          [this] { CatchAtBoundary([this] { CheckBoxPreStringClick(); }); });
+  connect(CheckBoxAbsender, &QCheckBox::toggled, this,
+          [this] { CatchAtBoundary([this] { CheckBoxAbsenderClick(); }); });
   // An option reports only becoming selected.
   auto selected = [this](QRadioButton* AButton, void (TFormMain::*AHandler)()) {
     connect(AButton, &QRadioButton::toggled, this, [this, AHandler](bool AOn) {
       UpdateOptionTabStops();
-      if (AOn) (this->*AHandler)();
+      if (AOn) CatchAtBoundary([this, AHandler] { (this->*AHandler)(); });
     });
   };
   selected(JvRadioButtonEml, &TFormMain::JvRadioButtonEmlClick);
@@ -31,6 +67,13 @@ void TFormMain::ConnectHandlers() {
   selected(JvRadioButtonMsg_Outlook, &TFormMain::JvRadioButtonMsg_OutlookClick);
   connect(ButtonDoIt, &QPushButton::clicked, this, [this] { ButtonDoItClick(); });
   UpdateOptionTabStops();
+  UpdateOutlookOption();
+}
+
+void TFormMain::CreateShortcuts() {
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  help->setObjectName(QStringLiteral("ShortcutInfo"));
+  connect(help, &QShortcut::activated, this, [this] { CatchAtBoundary([this] { SpeedButton1Click(); }); });
 }
 
 void TFormMain::UpdateOptionTabStops() {
@@ -38,6 +81,44 @@ void TFormMain::UpdateOptionTabStops() {
   // them.
   for (QRadioButton* button : {JvRadioButtonEml, JvRadioButtonMsg_OxMsg, JvRadioButtonMsg_Outlook})
     button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool TFormMain::OutlookAvailable() { return platform::IsAutomationServerRegistered(extract::OutlookProgId); }
+
+void TFormMain::UpdateOutlookOption() {
+  const bool available = OutlookAvailable();
+  if (available == JvRadioButtonMsg_Outlook->isEnabled()) return;
+  // The designed hint is kept in a property while the option says why it cannot be chosen.
+  static const char* const DesignedHint = "kavioDesignedHint";
+  if (available) {
+    JvRadioButtonMsg_Outlook->setToolTip(JvRadioButtonMsg_Outlook->property(DesignedHint).toString());
+  } else {
+    JvRadioButtonMsg_Outlook->setProperty(DesignedHint, JvRadioButtonMsg_Outlook->toolTip());
+    // Hints are wrapped at the first showing; one set later is wrapped here.
+    JvRadioButtonMsg_Outlook->setToolTip(FShown ? AutoCrLF(OutlookUnavailableHint, 60) : OutlookUnavailableHint);
+  }
+  JvRadioButtonMsg_Outlook->setEnabled(available);
+}
+
+void TFormMain::JvDirectoryEditSrcEdited() {
+  // The count and the scan wait for a pause in typing; the name pane keeps the last folder's
+  // rows meanwhile.
+  TimerTyping->start();
+}
+
+void TFormMain::JvDirectoryEditSrcReturnPressed() {
+  if (!TimerTyping->isActive()) return;
+  TimerTyping->stop();
+  JvDirectoryEditSrcChange();
+}
+
+void TFormMain::TimerTypingTimer() {
+  // A scan or an apply run in progress first: the typed folder is scanned after it.
+  if (IsBusy()) {
+    TimerTyping->start();
+    return;
+  }
+  JvDirectoryEditSrcChange();
 }
 
 void TFormMain::CheckBoxPreStringClick() { ReadFiles(); }
@@ -54,6 +135,13 @@ void TFormMain::JvRadioButtonMsg_OxMsgClick() {
 }
 
 void TFormMain::JvRadioButtonMsg_OutlookClick() {
+  // Without an automation server (a stored choice, or one set by the program) the direct
+  // route reads the same files.
+  UpdateOutlookOption();
+  if (!OutlookAvailable()) {
+    JvRadioButtonMsg_OxMsg->setChecked(true);
+    return;
+  }
   FileListBox1->SetMask(rename::MaskOfKind(rename::TMailKind::MsgOutlook));
   ReadFiles();
 }

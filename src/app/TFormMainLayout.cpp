@@ -24,6 +24,10 @@ namespace kavio::app {
 namespace {
 
 constexpr int DesignWidth = 1018;
+// The options end at 499, the apply button is 98 wide and 8 from the right edge; below the
+// options at least a few rows of the panes and the status bar.
+constexpr int MinimumWidth = 499 + 8 + 98 + 8 + 8;
+constexpr int MinimumHeight = 41 + 120 + 100 + 19;
 
 template <typename T>
 T* Named(T* AControl, const char* AName) {
@@ -129,6 +133,19 @@ void TFormMain::CreateControls() {
   StatusBar1Panel0->setFixedWidth(S(500));
   StatusBar1->addWidget(StatusBar1Panel0);
   form->addWidget(StatusBar1);
+
+  // Below this size the options and the apply button would overlap.
+  setMinimumSize(S(MinimumWidth), S(MinimumHeight));
+  SetAccessibleNames();
+}
+
+void TFormMain::SetAccessibleNames() {
+  SpeedButton1->setAccessibleName(QStringLiteral("Info"));
+  JvDirectoryEditSrc->setAccessibleName(QStringLiteral("Quellverzeichnis"));
+  FileListBox1->setAccessibleName(QStringLiteral("Original Dateinamen"));
+  Panes->ListBox2->setAccessibleName(QStringLiteral("Original Dateizeiten"));
+  Panes->ListBox3->setAccessibleName(QStringLiteral("Geänderte Dateinamen"));
+  Panes->ListBox4->setAccessibleName(QStringLiteral("Neue Dateizeiten"));
 }
 
 void TFormMain::SetTabOrder() {

@@ -1,16 +1,32 @@
 // The preview scan in the window: the name pane lists the folder, the core reads every file,
 // and each finished row goes into the other three panes at once.
 
+#include "app/MessageDialogs.h"
+#include "app/SourceFolder.h"
 #include "app/TFileListBox.h"
 #include "app/TFormMain.h"
 #include "app/TListPanes.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace kavio::app {
+
+namespace {
+
+// Thrown by the row handler when the window is closed during a scan; ends the scan.
+struct TScanCancelled {};
+
+QString UnreadableCountText(int ACount) {
+  if (ACount == 1) return QStringLiteral("1 Datei konnte nicht gelesen werden.");
+  return QStringLiteral("%1 Dateien konnten nicht gelesen werden.").arg(ACount);
+}
+
+}  // namespace
 
 rename::TScanOptions TFormMain::ScanOptions() const {
   rename::TScanOptions options;
@@ -23,25 +39,44 @@ rename::TScanOptions TFormMain::ScanOptions() const {
   return options;
 }
 
-void TFormMain::ReadFiles() {
-  // A scan's dialogs let events through; a scan asked for meanwhile runs when this one is done,
-  // so that no two scans write into the panes at once.
+void TFormMain::ReadFiles() { RunScans(false); }
+void TFormMain::ReadFilesQuietly() { RunScans(true); }
+
+void TFormMain::RunScans(bool AQuiet) {
+  // A scan's dialogs and its painting let events through; a scan asked for meanwhile runs when
+  // this one is done, so that no two scans write into the panes at once. It is quiet only when
+  // every scan asked for was.
   if (FScanning) {
     FScanAgain = true;
+    FScanAgainQuiet = FScanAgainQuiet && AQuiet;
     return;
   }
-  struct TGuard {
-    bool& Flag;
-    ~TGuard() { Flag = false; }
-  } guard{FScanning = true};
-  do {
-    FScanAgain = false;
-    ScanOnce();
-  } while (FScanAgain);
+  // A scan typed into the folder field and not yet run is part of this one.
+  if (TimerTyping) TimerTyping->stop();
+  FTypedChange = false;
+  {
+    struct TGuard {
+      bool& Flag;
+      ~TGuard() { Flag = false; }
+    } guard{FScanning = true};
+    bool quiet = AQuiet;
+    try {
+      do {
+        FScanAgain = false;
+        FScanAgainQuiet = true;
+        ScanOnce(quiet);
+        quiet = FScanAgainQuiet;
+      } while (FScanAgain);
+    } catch (const TScanCancelled&) {
+      Panes->ClearDetails();
+      FLastScan = {};
+    }
+  }
   Q_EMIT FilesRead();
+  CloseIfAsked();
 }
 
-void TFormMain::ScanOnce() {
+void TFormMain::ScanOnce(bool AQuiet) {
   const QString folder = JvDirectoryEditSrc->text();
   if (!folder.isEmpty() && QFileInfo(folder).isDir())
     FileListBox1->SetDirectory(folder);
@@ -49,9 +84,35 @@ void TFormMain::ScanOnce() {
     FileListBox1->ClearFolder();
   Panes->ClearDetails();
   FLastScan = {};
+  ReportUnreadableFolder(folder);
   if (!FScan) return;
+  TReportBatch batch(FReporter, AQuiet);
   FLastScan = FScan->ScanFiles(FileListBox1->Directory(), FileListBox1->FileNames(), ScanOptions(),
-                               [this](const rename::TPreviewRow& ARow) { Panes->AppendRow(ARow); });
+                               [this](const rename::TPreviewRow& ARow) {
+                                 Panes->AppendRow(ARow);
+                                 if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
+                                 FPump->Pump();
+                                 if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
+                               });
+  // A watcher scan says in the status bar what its dialogs would have said; the next scan of the
+  // user, which shows them, empties it again. The apply run keeps its own texts there.
+  if (StatusBar1Panel0 && !IsApplyRunning())
+    StatusBar1Panel0->setText(AQuiet && FLastScan.UnreadableCount > 0 ? UnreadableCountText(FLastScan.UnreadableCount)
+                                                                      : QString());
+}
+
+void TFormMain::ReportUnreadableFolder(const QString& AFolder) {
+  if (AFolder != FUnreadableFolder) FUnreadableFolder.clear();
+  if (AFolder.isEmpty() || AFolder == FUnreadableFolder || !QFileInfo(AFolder).isDir() || CanListFolder(AFolder))
+    return;
+  // Once per folder change: the watcher's scans and the option changes say nothing more.
+  FUnreadableFolder = AFolder;
+  ShowWarning(UnreadableFolderText(AFolder));
+}
+
+void TFormMain::CloseIfAsked() {
+  if (!FCloseRequested || IsBusy()) return;
+  QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 }  // namespace kavio::app

@@ -212,10 +212,30 @@ void TListPanes::ClearDetails() {
   ListBox4->clear();
 }
 
+const QColor TListPanes::MarkColor = QColor(0xB0, 0x00, 0x00);
+
+QString TListPanes::RowRemark(const rename::TPreviewRow& ARow) {
+  if (ARow.State == rename::TRowState::Unreadable)
+    return QStringLiteral("Die Daten der Datei konnten nicht gelesen werden; sie wird nicht umbenannt.");
+  if (ARow.Refusal != rename::TNameRefusal::None)
+    return QStringLiteral("Dieser Name wird nicht übernommen: ") + rename::NameRefusalText(ARow.Refusal);
+  return QString();
+}
+
+void TListPanes::MarkNewName(int ARow, const rename::TPreviewRow& AScanned) {
+  const QString remark = RowRemark(AScanned);
+  if (remark.isEmpty()) return;
+  QListWidgetItem* cell = ListBox3->item(ARow);
+  if (!cell) return;
+  cell->setForeground(MarkColor);
+  cell->setToolTip(remark);
+}
+
 void TListPanes::AppendRow(const rename::TPreviewRow& ARow) {
   ListBox2->addItem(ARow.OldTimeText);
   ListBox3->addItem(ARow.NewName);
   ListBox4->addItem(ARow.NewTimeText);
+  MarkNewName(ListBox3->count() - 1, ARow);
 }
 
 void TListPanes::ClearNewColumns() {
@@ -235,9 +255,11 @@ void TListPanes::AppendRows(const QList<rename::TPreviewRow>& ARows) {
     newNames.append(row.NewName);
     newTimes.append(row.NewTimeText);
   }
+  const int first = ListBox3->count();
   ListBox2->addItems(oldTimes);
   ListBox3->addItems(newNames);
   ListBox4->addItems(newTimes);
+  for (qsizetype i = 0; i < ARows.size(); ++i) MarkNewName(first + int(i), ARows[i]);
 }
 
 }  // namespace kavio::app

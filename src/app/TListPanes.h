@@ -12,6 +12,7 @@
 #include "app/TListBox.h"
 #include "rename/PreviewScan.h"
 
+#include <QColor>
 #include <QGroupBox>
 #include <QList>
 #include <QObject>
@@ -32,6 +33,11 @@ class TListPanes : public QObject {
   // Appends the cells of a scanned row to ListBox2, ListBox3 and ListBox4. The rows show at
   // once, so a dialog of the scan shows the rows read before it.
   void AppendRow(const rename::TPreviewRow& ARow);
+  // What a row of the new-name pane tells beyond its text: a mail that could not be read, or a
+  // new name that the apply run will refuse (by the rule the run uses); empty for a plain row.
+  static QString RowRemark(const rename::TPreviewRow& ARow);
+  // The colour of a marked row's text.
+  static const QColor MarkColor;
   // During an apply run: ListBox3 and ListBox4 emptied, then ListBox3 refilled file by file.
   void ClearNewColumns();
   void AppendNewName(const QString& AName);
@@ -100,6 +106,8 @@ class TListPanes : public QObject {
   // A pane's row count has changed: it follows the table's top row again as far as it can.
   void CatchUp(const TPaneLink& ALink);
   static void SetTimeWidth(QSplitter* ASplitter, int AWidth);
+  // Marks row ARow of the new-name pane when the scanned row tells something.
+  void MarkNewName(int ARow, const rename::TPreviewRow& AScanned);
 
   TDpi FDpi;
   std::array<TPaneLink, 4> FLinks{};

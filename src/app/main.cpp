@@ -2,6 +2,7 @@
 // texts, the main window, then the extraction service, then the message loop until the main
 // window is closed. Memory still allocated at the end is reported by the sanitizer build.
 
+#include "app/ProgramInfo.h"
 #include "app/TApplication.h"
 #include "app/TFormMain.h"
 #include "app/Translations.h"
@@ -10,8 +11,10 @@
 int main(int argc, char** argv) {
   kavio::app::TApplication app(argc, argv);
   kavio::app::LoadQtTranslations(app);
+  QGuiApplication::setDesktopFileName(kavio::app::DesktopId);
 
   kavio::app::TFormMain FormMain;
+  FormMain.SetStartFolder(kavio::app::StartFolderFromArguments(QCoreApplication::arguments()));
   kavio::extract::TFormViewMail FormViewMail(&FormMain.Reporter());
   FormMain.SetFormViewMail(&FormViewMail);
 

@@ -42,6 +42,8 @@ TAutomationRef CreateOleObject(const QString& AProgId) {
   return object;
 }
 
+bool IsAutomationServerRegistered(const QString& AProgId) { return FindServer(AProgId) != nullptr; }
+
 std::shared_ptr<IAutomationServer> RegisterAutomationServer(const QString& AProgId,
                                                             std::shared_ptr<IAutomationServer> AServer) {
   auto& registry = Registry();

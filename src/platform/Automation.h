@@ -45,6 +45,9 @@ TAutomationRef GetActiveObject(const QString& AProgId);
 // Start a new instance. Throws TAutomationError when it cannot be created.
 TAutomationRef CreateOleObject(const QString& AProgId);
 
+// Whether a server is registered under a program id, without attaching to it or starting it.
+bool IsAutomationServerRegistered(const QString& AProgId);
+
 // Registers (or with null, removes) the server of a program id. Returns the one it replaced.
 std::shared_ptr<IAutomationServer> RegisterAutomationServer(const QString& AProgId,
                                                             std::shared_ptr<IAutomationServer> AServer);

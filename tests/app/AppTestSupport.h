@@ -6,6 +6,7 @@
 #include "app/MessageDialogs.h"
 #include "app/TFormMain.h"
 #include "extract/TFormViewMail.h"
+#include "platform/Automation.h"
 
 #include <gtest/gtest.h>
 #include <QListWidget>
@@ -30,6 +31,12 @@ class TDialogRecorder {
     QStringList titles;
     for (const auto& r : Requests) titles.append(r.Title);
     return titles;
+  }
+
+  QStringList Texts() const {
+    QStringList texts;
+    for (const auto& r : Requests) texts.append(r.Text);
+    return texts;
   }
 
   QList<app::TDialogRequest> Requests;
@@ -60,6 +67,32 @@ class TConfigHome {
   QTemporaryDir FDir;
   QByteArray FOld;
   bool FHad;
+};
+
+// An automation server for the Outlook route that has no running instance and cannot start
+// one, registered while it lives: the option "*.msg (via Outlook)" can be chosen, and the route
+// fails to connect as it does where Outlook cannot run.
+class TUnreachableOutlook : public platform::IAutomationServer {
+ public:
+  platform::TAutomationRef AttachRunning() override { return nullptr; }
+  platform::TAutomationRef Create() override { return nullptr; }
+};
+
+class TOutlookRegistration {
+ public:
+  explicit TOutlookRegistration(app::TFormMain* AForm = nullptr)
+      : FOld(platform::RegisterAutomationServer(extract::OutlookProgId, std::make_shared<TUnreachableOutlook>())),
+        FForm(AForm) {
+    if (FForm) FForm->UpdateOutlookOption();
+  }
+  ~TOutlookRegistration() {
+    platform::RegisterAutomationServer(extract::OutlookProgId, FOld);
+    if (FForm) FForm->UpdateOutlookOption();
+  }
+
+ private:
+  std::shared_ptr<platform::IAutomationServer> FOld;
+  app::TFormMain* FForm;
 };
 
 inline QStringList Rows(const QListWidget* APane) {

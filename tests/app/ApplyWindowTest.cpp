@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "app/TApplication.h"
 #include "app/TCompletionAnimation.h"
 #include "platform/FileTimes.h"
 
@@ -7,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <stdexcept>
 
 using namespace kavio;
 
@@ -43,9 +46,11 @@ TEST_F(ApplyWindowTest, RenamesRedatesBacksUpAndShowsTheResult) {
   ASSERT_EQ(Dialogs.Requests.size(), 1);
   EXPECT_EQ(Dialogs.Requests[0].Title, "Bestätigen");
   EXPECT_EQ(Dialogs.Requests[0].Text, "Möchten Sie die Änderungen jetzt durchführen?");
-  EXPECT_EQ(QDir(Dir.path()).entryList({"*.eml"}, QDir::Files, QDir::Name), (QStringList{"20150203_a.eml", "20150802_b.eml"}));
+  EXPECT_EQ(QDir(Dir.path()).entryList({"*.eml"}, QDir::Files, QDir::Name),
+            (QStringList{"20150203_a.eml", "20150802_b.eml"}));
   EXPECT_EQ(QDir(Dir.path()).entryList({"*_EmailBackup.zip"}, QDir::Files).size(), 1);
-  EXPECT_EQ(platform::LastWriteTime(Dir.path() + "/20150203_a.eml"), QDateTime(QDate(2015, 2, 3), QTime(8, 15), Qt::UTC));
+  EXPECT_EQ(platform::LastWriteTime(Dir.path() + "/20150203_a.eml"),
+            QDateTime(QDate(2015, 2, 3), QTime(8, 15), Qt::UTC));
   // The final scan shows the folder after the changes; the run is over.
   EXPECT_EQ(test::Rows(Pane("FileListBox1")), (QStringList{"20150203_a.eml", "20150802_b.eml"}));
   EXPECT_EQ(test::Rows(Pane("ListBox2")), (QStringList{"03.02.2015 09:15:00", "02.08.2015 01:30:00"}));
@@ -94,7 +99,7 @@ TEST_F(ApplyWindowTest, NoChangesWithoutYesOrWithoutFiles) {
   EXPECT_EQ(platform::LastWriteTime(Dir.path() + "/a.eml"), FileTime);
 }
 
-TEST_F(ApplyWindowTest, AFailedBackupChangesNothingAndGoesToTheErrorReport) {
+TEST_F(ApplyWindowTest, AFailedBackupIsSaidInGermanAndChangesNothing) {
   Mail("a.eml", MailA);
   // Archives of every time stamp of the next seconds exist already: none may be replaced.
   const QDateTime now = QDateTime::currentDateTime();
@@ -105,9 +110,59 @@ TEST_F(ApplyWindowTest, AFailedBackupChangesNothingAndGoesToTheErrorReport) {
   Dialogs.Answer = [](const app::TDialogRequest& ARequest) {
     return ARequest.Type == app::TMsgDlgType::Confirmation ? app::TMsgDlgBtn::Yes : ARequest.Default;
   };
-  EXPECT_THROW(Form.ButtonDoItClick(), rename::TApplyError);
+  EXPECT_NO_THROW(Form.findChild<QPushButton*>("ButtonDoIt")->click());
+
+  // Not the report of a fault: a dialog that names the archive and says that nothing changed.
+  ASSERT_EQ(Dialogs.Requests.size(), 2);
+  EXPECT_EQ(Dialogs.Requests[1].Title, "Fehler");
+  EXPECT_TRUE(Dialogs.Requests[1].Text.startsWith(
+      "Das Backup konnte nicht erstellt werden. Es wurde keine Datei geändert.\r\n\r\nDas Archiv \"" + Dir.path() +
+      "/"))
+      << Dialogs.Requests[1].Text.toStdString();
+  EXPECT_TRUE(Dialogs.Requests[1].Text.contains("_EmailBackup.zip\""));
+  EXPECT_EQ(Dialogs.Requests[1].Buttons, QList<app::TMsgDlgBtn>{app::TMsgDlgBtn::Ok});
   EXPECT_TRUE(Form.findChild<QPushButton*>("ButtonDoIt")->isEnabled());
   EXPECT_EQ(Status(), "");
   EXPECT_EQ(QDir(Dir.path()).entryList({"*.eml"}, QDir::Files), QStringList{"a.eml"});
   EXPECT_EQ(platform::LastWriteTime(Dir.path() + "/a.eml"), FileTime);
+  EXPECT_FALSE(Form.Animation().JvGIFAnimator1->isVisible());
+}
+
+TEST_F(ApplyWindowTest, AnErrorOfTheRunStopsAtTheButtonAndGoesToTheErrorReport) {
+  Mail("a.eml", MailA);
+  Form.findChild<QLineEdit*>("JvDirectoryEditSrc")->setText(Dir.path());
+  // An error raised inside the run (here by the answer to its question).
+  Dialogs.Answer = [](const app::TDialogRequest& ARequest) -> app::TMsgDlgBtn {
+    if (ARequest.Type == app::TMsgDlgType::Confirmation) throw std::runtime_error("kaputt");
+    return ARequest.Default;
+  };
+  EXPECT_NO_THROW(Form.findChild<QPushButton*>("ButtonDoIt")->click());
+  ASSERT_EQ(Dialogs.Requests.size(), 2);
+  EXPECT_EQ(Dialogs.Requests[1].Text, app::TApplication::ErrorReportText("kaputt"));
+  EXPECT_TRUE(Form.findChild<QPushButton*>("ButtonDoIt")->isEnabled());
+}
+
+TEST_F(ApplyWindowTest, NoAnimationForARunThatChangedNothing) {
+  Mail("20150203_a.eml", MailA);
+  test::SetMTime(Dir.path() + "/20150203_a.eml", QDateTime(QDate(2015, 2, 3), QTime(8, 15), Qt::UTC));
+  Mail("b.msg", "");  // not a mail: the ".msg" reader fails
+  Form.findChild<QCheckBox*>("CheckBoxBackup")->setChecked(false);
+  Form.findChild<QLineEdit*>("JvDirectoryEditSrc")->setText(Dir.path());
+  Dialogs.Answer = [](const app::TDialogRequest& ARequest) {
+    return ARequest.Type == app::TMsgDlgType::Confirmation ? app::TMsgDlgBtn::Yes : ARequest.Default;
+  };
+  // Every file has its name and time already.
+  Form.findChild<QCheckBox*>("CheckBoxPreString")->setChecked(true);
+  Form.ButtonDoItClick();
+  EXPECT_FALSE(Form.Animation().JvGIFAnimator1->isVisible());
+  EXPECT_EQ(Status(), app::TFormMain::NothingToChangeText);
+
+  // Every file fails.
+  Form.findChild<QRadioButton*>("JvRadioButtonMsg_OxMsg")->click();
+  Dialogs.Requests.clear();
+  Form.ButtonDoItClick();
+  EXPECT_GE(Dialogs.Requests.size(), 2);  // the question, the file's errors
+  EXPECT_EQ(QDir(Dir.path()).entryList({"*.msg"}, QDir::Files), QStringList{"b.msg"});
+  EXPECT_FALSE(Form.Animation().JvGIFAnimator1->isVisible());
+  EXPECT_EQ(Status(), app::TFormMain::NothingChangedText);
 }

@@ -139,6 +139,7 @@ TEST_F(FormMainTest, TabOrderWithTheSelectedOptionOnly) {
   EXPECT_EQ(chain(),
             (QStringList{"JvDirectoryEditSrc", "ButtonDoIt", "JvRadioButtonEml", "CheckBoxPreString",
                          "CheckBoxAbsender", "CheckBoxBackup", "FileListBox1", "ListBox2", "ListBox3", "ListBox4"}));
+  test::TOutlookRegistration outlook(&Form);
   Control<QRadioButton>("JvRadioButtonMsg_Outlook")->click();
   EXPECT_EQ(chain(),
             (QStringList{"JvDirectoryEditSrc", "ButtonDoIt", "CheckBoxPreString", "CheckBoxAbsender", "CheckBoxBackup",

@@ -63,6 +63,7 @@ TEST_F(ScanTest, FolderTextScansIntoFourParallelPanes) {
 }
 
 TEST_F(ScanTest, WhichOptionsScan) {
+  test::TOutlookRegistration outlook(&Form);
   Mail("a.eml", MailA);
   Mail("b.msg", "");
   Open(Dir.path());
@@ -100,6 +101,7 @@ TEST_F(ScanTest, WhichOptionsScan) {
 }
 
 TEST_F(ScanTest, OutlookWithoutOutlookShowsTwoDialogsAndNamesOnly) {
+  test::TOutlookRegistration outlook(&Form);  // registered, but neither running nor startable
   Mail("a.msg", "");
   Mail("b.msg", "");
   Mail("c.eml", MailA);

@@ -66,7 +66,7 @@ class SettingsTest : public ::testing::Test {
   // A rectangle well inside the first screen, as left, top, right, bottom.
   static QRect OnScreen() {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    return QRect(screen.left() + 40, screen.top() + 30, 600, 400);
+    return QRect(screen.left() + 40, screen.top() + 30, 640, 400);  // above the window's minimum size
   }
   static QByteArray NormPos(const QRect& AFrame) {
     return QStringLiteral("%1,%2,%3,%4")
@@ -134,8 +134,9 @@ TEST_F(SettingsTest, WindowFreedWithoutClosingIsCollectedToo) {
 TEST_F(SettingsTest, RestoringFiresTheHandlersAsTheUserWould) {
   QTemporaryDir mails;
   const QDateTime fileTime(QDate(2020, 6, 1), QTime(10, 0), Qt::UTC);
-  test::SetMTime(test::WriteFile(mails.path(), "a.eml", "From: h@x.de\r\nDate: Tue, 3 Feb 2015 09:15:00 +0100\r\n\r\nT\r\n"),
-                 fileTime);
+  test::SetMTime(
+      test::WriteFile(mails.path(), "a.eml", "From: h@x.de\r\nDate: Tue, 3 Feb 2015 09:15:00 +0100\r\n\r\nT\r\n"),
+      fileTime);
   test::WriteFile(mails.path(), "b.msg", "");
   WriteIni("[FormMain]\nJvDirectoryEditSrc_Text=" + mails.path().toUtf8() +
            "\nCheckBoxPreString_Checked=TRUE\nJvRadioButtonEml_Checked=TRUE\n");
@@ -164,15 +165,17 @@ TEST_F(SettingsTest, RestoringFiresTheHandlersAsTheUserWould) {
   EXPECT_EQ(test::Rows(second.Form.FileListBox1), QStringList{"b.msg"});
   second.Form.close();
 
-  // "*.msg (via Outlook)" restored: the scan tries to reach Outlook during start-up, and its
-  // dialogs come before the window can be used.
+  // "*.msg (via Outlook)" restored where no automation server is registered: the direct route
+  // reads the files, and nothing tries to reach Outlook.
   Dialogs.Requests.clear();
-  WriteIni("[FormMain]\nJvDirectoryEditSrc_Text=" + mails.path().toUtf8() + "\nJvRadioButtonMsg_Outlook_Checked=TRUE\n");
+  WriteIni("[FormMain]\nJvDirectoryEditSrc_Text=" + mails.path().toUtf8() +
+           "\nJvRadioButtonMsg_Outlook_Checked=TRUE\n");
   TRun third;
   third.Form.show();
-  EXPECT_TRUE(third.Form.JvRadioButtonMsg_Outlook->isChecked());
-  ASSERT_FALSE(Dialogs.Requests.isEmpty());
-  EXPECT_EQ(Dialogs.Requests[0].Text, "Es konnte keine Verbindung zu Outlook hergestellt werden-");
+  EXPECT_TRUE(third.Form.JvRadioButtonMsg_OxMsg->isChecked());
+  EXPECT_FALSE(third.Form.JvRadioButtonMsg_Outlook->isEnabled());
+  EXPECT_EQ(test::Rows(third.Form.FileListBox1), QStringList{"b.msg"});
+  EXPECT_FALSE(Dialogs.Texts().contains("Es konnte keine Verbindung zu Outlook hergestellt werden-"));
 }
 
 TEST_F(SettingsTest, PlacementOnlyFromTheSameDpiAndOnAScreen) {
@@ -237,7 +240,13 @@ TEST_F(SettingsTest, BooleanValues) {
   const struct {
     const char* Value;
     bool On;
-  } cases[] = {{"no", false}, {"Y", true}, {"7", true}, {"", false}, {"true", true}, {"N", false}, {"0", false},
+  } cases[] = {{"no", false},
+               {"Y", true},
+               {"7", true},
+               {"", false},
+               {"true", true},
+               {"N", false},
+               {"0", false},
                // Not a boolean: the item keeps the designed state.
                {"vielleicht", true}};
   for (const auto& c : cases) {
@@ -290,7 +299,8 @@ TEST_F(SettingsTest, PlacementValueNotANumberIsReportedAndStopsTheRestore) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     Dialogs.Requests.clear();
-    const QByteArray items = "CheckBoxAbsender_Checked=TRUE\n\n[FormMain\\JvStrHolderDirs_Strings]\nItem0=/a\nCount=1\n\n";
+    const QByteArray items =
+        "CheckBoxAbsender_Checked=TRUE\n\n[FormMain\\JvStrHolderDirs_Strings]\nItem0=/a\nCount=1\n\n";
     WriteIni("[FormMain]\n" + c.Placement + items);
     {
       auto run = Start();
@@ -337,12 +347,14 @@ TEST_F(SettingsTest, WhatTheProgramDoesNotOwnStays) {
   const QByteArray text = ReadIni();
   // A key already there keeps its place (and takes the stored name's case), new keys follow at
   // the end of the section; the line ends of the file are kept.
-  EXPECT_TRUE(text.startsWith("; von Hand\r\n\r\n[Fremd]\r\nA=B\r\nohne Gleichheitszeichen\r\n\r\n[formmain]\r\n"
-                              "Unbekannt=1\r\n; Kommentar\r\ncheckboxabsender_checked=TRUE\r\nFormVersion=0\r\n"))
+  EXPECT_TRUE(
+      text.startsWith("; von Hand\r\n\r\n[Fremd]\r\nA=B\r\nohne Gleichheitszeichen\r\n\r\n[formmain]\r\n"
+                      "Unbekannt=1\r\n; Kommentar\r\ncheckboxabsender_checked=TRUE\r\nFormVersion=0\r\n"))
       << text.constData();
   EXPECT_TRUE(text.contains("\r\nCheckBoxPreString_Checked=TRUE\r\n"));
-  EXPECT_TRUE(text.endsWith("JvRadioButtonMsg_Outlook_Checked=FALSE\r\n\r\n"
-                            "[FormMain\\JvStrHolderDirs_Strings]\r\nCount=0\r\n\r\n"))
+  EXPECT_TRUE(
+      text.endsWith("JvRadioButtonMsg_Outlook_Checked=FALSE\r\n\r\n"
+                    "[FormMain\\JvStrHolderDirs_Strings]\r\nCount=0\r\n\r\n"))
       << text.constData();
   // A further run changes nothing.
   Cycle();

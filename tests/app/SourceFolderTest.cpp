@@ -89,30 +89,41 @@ TEST(CountFilesInFolder, CountsEveryRegularFileAndNothingElse) {
   EXPECT_EQ(app::CountFilesInFolder(dir.filePath("a.eml"), "*.*"), 0);  // a file, not a folder
 }
 
-TEST_F(SourceFolderTest, TypingScansAtEveryKeystrokeAlsoPartialFolders) {
+TEST_F(SourceFolderTest, TypingScansWhenTypingPausesOrOnEnter) {
   test::WriteFile(Dir.path(), "top.eml", Mail);
   test::WriteFile(Dir.path(), "ab/inner.eml", Mail);
   test::WriteFile(Dir.path(), "ab/inner2.eml", Mail);
-  QStringList rowsAtFolder;
-  QObject::connect(&Form, &app::TFormMain::FilesRead, &Form, [&] {
-    if (Edit()->text() == Dir.path()) rowsAtFolder = test::Rows(Form.FileListBox1);
-  });
+  auto* typing = Control<QTimer>("TimerTyping");
+  EXPECT_EQ(typing->interval(), 300);
   Edit()->setFocus();
   const QString typed = Dir.path() + "/ab";
   QTest::keyClicks(Edit(), typed);
 
+  // No scan per key: one once typing pauses.
   EXPECT_EQ(Edit()->text(), typed);
-  EXPECT_EQ(Scans.count(), typed.size());
-  // On the way, the text named the temporary folder itself, and it was scanned.
-  EXPECT_EQ(rowsAtFolder, QStringList{"top.eml"});
+  EXPECT_EQ(Scans.count(), 0);
+  EXPECT_TRUE(typing->isActive());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Scans.count() == 1; }, 2000));
   EXPECT_EQ(test::Rows(Form.FileListBox1), (QStringList{"inner.eml", "inner2.eml"}));
   EXPECT_EQ(Form.FilesInTheFolder(), 2);
-  // Backspace is a change too; setting the same text again is none.
+
+  // Enter scans at once; Enter without a change does not scan again.
   QTest::keyClick(Edit(), Qt::Key_Backspace);
-  EXPECT_EQ(Scans.count(), typed.size() + 1);
+  EXPECT_EQ(Scans.count(), 1);
+  QTest::keyClick(Edit(), Qt::Key_Return);
+  EXPECT_EQ(Scans.count(), 2);
+  EXPECT_FALSE(typing->isActive());
   EXPECT_EQ(Form.FilesInTheFolder(), 0);  // ".../a" does not exist
+  QTest::keyClick(Edit(), Qt::Key_Return);
+  EXPECT_EQ(Scans.count(), 2);
+
+  // A text set by the program (menu, drop, settings) scans at once; the same text again is no
+  // change.
+  Edit()->setText(Dir.path());
+  EXPECT_EQ(Scans.count(), 3);
+  EXPECT_EQ(test::Rows(Form.FileListBox1), QStringList{"top.eml"});
   Edit()->setText(Edit()->text());
-  EXPECT_EQ(Scans.count(), typed.size() + 1);
+  EXPECT_EQ(Scans.count(), 3);
 }
 
 TEST_F(SourceFolderTest, DropsOnTheFieldAndOnTheNamePane) {
@@ -262,7 +273,7 @@ TEST_F(SourceFolderTest, TypingCompletesFolderNamesOnly) {
   Folder("Mailbox");
   Folder("Ablage");
   test::WriteFile(Dir.path(), "Mail.eml", Mail);
-  QCompleter* completer = Edit()->completer();
+  QCompleter* completer = Edit()->FolderCompleter();
   ASSERT_NE(completer, nullptr);
   Edit()->setFocus();
   QTest::keyClicks(Edit(), Dir.path() + "/Mai");
@@ -273,6 +284,28 @@ TEST_F(SourceFolderTest, TypingCompletesFolderNamesOnly) {
   offered.sort();
   EXPECT_EQ(offered, (QStringList{Dir.filePath("Mailbox"), Dir.filePath("Mails")}));
   EXPECT_EQ(Edit()->text(), Dir.path() + "/Mai");  // a suggestion only
+}
+
+TEST_F(SourceFolderTest, SuggestionsOnlyWhileTypingAndNeverTheTypedFolder) {
+  Folder("Mails");
+  Folder("Mailbox");
+  QWidget* list = Edit()->FolderCompleter()->popup();
+  Form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+  Edit()->setFocus();
+  QTest::keyClicks(Edit(), Dir.path() + "/Mai");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
+  list->hide();
+  // Another program writes in the folder: the closed list does not come back by itself.
+  Folder("Mailarchiv");
+  test::WriteFile(Dir.path(), "neu.eml", Mail);
+  QTest::qWait(500);
+  EXPECT_FALSE(list->isVisible());
+  // The folder typed in full has nothing else to offer: no list.
+  QTest::keyClicks(Edit(), "ls");
+  QTest::qWait(200);
+  EXPECT_EQ(Edit()->text(), Dir.filePath("Mails"));
+  EXPECT_FALSE(list->isVisible());
 }
 
 TEST_F(SourceFolderTest, WatcherRescansWhenTheCountChanges) {
@@ -317,6 +350,7 @@ TEST_F(SourceFolderTest, WatcherRescansWhenTheCountChanges) {
 }
 
 TEST_F(SourceFolderTest, TickDuringAScanDialogDoesNotRescan) {
+  test::TOutlookRegistration outlook(&Form);
   test::WriteFile(Dir.path(), "a.msg", "");
   Edit()->setText(Dir.path());
   Scans.clear();

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Every handler of the window catches at its own boundary: no error unwinds through a Qt signal
+// emission or a timer. What a handler does not handle itself goes to the application's error
+// report.
+
+#include <QString>
+#include <exception>
+
+namespace kavio::app {
+
+// The application's error report (TApplication::ReportError); a warning on the terminal when
+// the application object is not ours.
+void ReportHandlerError(const QString& AMessage) noexcept;
+
+template <typename THandler>
+void CatchAtBoundary(THandler&& AHandler) noexcept {
+  try {
+    AHandler();
+  } catch (const std::exception& e) {
+    ReportHandlerError(QString::fromUtf8(e.what()));
+  } catch (...) {
+    ReportHandlerError(QStringLiteral("Unbekannter Fehler"));
+  }
+}
+
+}  // namespace kavio::app
