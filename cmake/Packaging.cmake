@@ -30,4 +30,13 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, qt6-qpa-plugins")
 # Wine's free Tahoma gives the window the metrics it was laid out for.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine")
 set(CPACK_STRIP_FILES ON)
+# The package is updated by the package manager: it is built with the online update off. From a
+# build that has it on, cpack first builds such a tree of its own beside it and packs that.
+if(KAVIO_ONLINE_UPDATE)
+  set(kavio_deb_build ${CMAKE_BINARY_DIR}/deb-build)
+  set(CPACK_INSTALL_COMMANDS
+      "${CMAKE_COMMAND} -S ${KAVIO_SOURCE_DIR} -B ${kavio_deb_build} -G ${CMAKE_GENERATOR} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DCMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER} -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER} -DKAVIO_GUI=${KAVIO_GUI} -DKAVIO_TESTS=OFF -DKAVIO_ONLINE_UPDATE=OFF"
+      "${CMAKE_COMMAND} --build ${kavio_deb_build} -j2")
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${kavio_deb_build};Kavio;ALL;/")
+endif()
 include(CPack)

@@ -4,17 +4,17 @@
 // a time, a canned reply per path (404 for a path without one), and replies that come slowly, a
 // few bytes at a time.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <QMap>
 #include <QString>
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace kavio::test {
 

@@ -5,6 +5,7 @@
 #include "app/ProgramInfo.h"
 #include "app/TApplication.h"
 #include "app/TFormStorage.h"
+#include "app/TUpdateTrigger.h"
 #include "components/TLumoVersionLbl.h"
 
 #include <QCloseEvent>
@@ -23,7 +24,7 @@ TFormMain::TFormMain(QWidget* AParent)
   SetTabOrder();
   SetDesignedHints();
   ConnectHandlers();
-  CreateUpdateCheck();
+  UpdateTrigger = new TUpdateTrigger(SpeedButton1, this);
   CreateSourceFolder();
   resize(FDpi(1018), FDpi(605));
   // The settings file is read when the window is created.

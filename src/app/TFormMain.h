@@ -42,6 +42,7 @@ class TFileListBox;
 class TFormStorage;
 class TFormInfo;
 class TListPanes;
+class TUpdateTrigger;
 class TWrapButton;
 
 class TFormMain : public QWidget {
@@ -70,11 +71,6 @@ class TFormMain : public QWidget {
   void ChangeFileNames();
   // Whether an apply run is in progress, from the Yes to its end.
   bool IsApplyRunning() const { return FApplyRun && FApplyRun->IsRunning(); }
-
-  // The update check (TFormMainUpdate.cpp): two right presses on the info button within a
-  // second ask whether to look for an update.
-  void SpeedButton1MouseDown(QMouseEvent* AEvent);
-  void TimerRightDblClkTimer();
 
   // Event handlers.
   void FormCreate();
@@ -132,8 +128,8 @@ class TFormMain : public QWidget {
   QTimer* TimerNrOfFiles = nullptr;
   // The recent folders.
   TStrHolder JvStrHolderDirs;
-  QTimer* TimerRightDblClk = nullptr;
-  components::TLumoInternetUpdate* LumoInternetUpdate1 = nullptr;
+  // The update check on the info button (TUpdateTrigger.h).
+  TUpdateTrigger* UpdateTrigger = nullptr;
   // The settings store and its file (TFormStorage.h).
   std::unique_ptr<TAppIniFileStorage> JvAppIniFileStorage1;
   std::unique_ptr<TFormStorage> JvFormStorage1;
@@ -162,15 +158,12 @@ class TFormMain : public QWidget {
   void ScanOnce();
   // TFormMainApply.cpp
   std::unique_ptr<rename::TApplyRun> MakeApplyRun();
-  // TFormMainUpdate.cpp
-  void CreateUpdateCheck();
 
   TDpi FDpi;
   TDialogReporter FReporter;
   std::unique_ptr<rename::TPreviewScan> FScan;
   std::unique_ptr<rename::TApplyRun> FApplyRun;
   rename::TScanResult FLastScan;
-  std::unique_ptr<class TWindowUpdateHost> FUpdateHost;
   TCompletionAnimation* FAnimation = nullptr;
   TFormInfo* FFormInfo = nullptr;
   int FFilesInTheFolder = 0;

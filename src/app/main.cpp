@@ -4,6 +4,8 @@
 
 #include "app/TApplication.h"
 #include "app/TFormMain.h"
+#include "app/TFormStorage.h"
+#include "app/TSessionEnd.h"
 #include "app/Translations.h"
 #include "extract/TFormViewMail.h"
 
@@ -14,6 +16,8 @@ int main(int argc, char** argv) {
   kavio::app::TFormMain FormMain;
   kavio::extract::TFormViewMail FormViewMail(&FormMain.Reporter());
   FormMain.SetFormViewMail(&FormViewMail);
+  // SIGTERM, SIGHUP and the session manager save the settings as closing does.
+  kavio::app::TSessionEnd SessionEnd(*FormMain.JvFormStorage1);
 
   FormMain.show();
   const int result = app.exec();

@@ -1,15 +1,15 @@
 #include "platform/HttpDownload.h"
 
+#include <curl/curl.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <curl/curl.h>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <unistd.h>
 
 namespace kavio::platform {
 
@@ -108,7 +108,10 @@ THttpResult DownloadToFile(const QString& AUrl, const QString& APath, const THtt
     result.Failure = AFailure;
     result.Error = AError;
   };
-  if (sink.TooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+  // An error status counts first: its page may well be over the size cap of a small file.
+  if (result.Status >= 300 || (result.Status > 0 && result.Status < 200)) {
+    fail(THttpFailure::Status, QStringLiteral("HTTP status %1").arg(result.Status));
+  } else if (sink.TooLarge || code == CURLE_FILESIZE_EXCEEDED) {
     fail(THttpFailure::TooLarge, QStringLiteral("the file is larger than %1 bytes").arg(ALimits.MaxBytes));
   } else if (sink.WriteFailed) {
     fail(THttpFailure::LocalFile, QStringLiteral("cannot write ") + APath);
@@ -118,8 +121,8 @@ THttpResult DownloadToFile(const QString& AUrl, const QString& APath, const THtt
     fail(THttpFailure::Timeout, QString::fromUtf8(*errorText ? errorText : curl_easy_strerror(code)));
   } else if (code != CURLE_OK) {
     fail(THttpFailure::Connection, QString::fromUtf8(*errorText ? errorText : curl_easy_strerror(code)));
-  } else if (result.Status < 200 || result.Status > 299) {
-    fail(THttpFailure::Status, QStringLiteral("HTTP status %1").arg(result.Status));
+  } else if (result.Status == 0) {
+    fail(THttpFailure::Connection, QStringLiteral("no HTTP status"));
   } else if (!part.flush() || ::fsync(part.handle()) != 0) {
     fail(THttpFailure::LocalFile, QStringLiteral("cannot write ") + APath);
   } else {

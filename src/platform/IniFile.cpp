@@ -2,15 +2,15 @@
 
 #include "platform/CodePage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kavio::platform {
 
@@ -48,9 +48,10 @@ std::optional<QByteArray> EncodeWindows1252(const QString& AText) {
   QByteArray out;
   out.reserve(AText.size());
   // The characters of 0x80-0x9F; 0 where the code page has none.
-  static const char16_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+  static const char16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   for (QChar c : AText) {
     const char16_t u = c.unicode();
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
@@ -208,7 +209,8 @@ QByteArray TIniFile::ToBytes() const {
   QString text;
   const QLatin1String eol(FCrLf ? "\r\n" : "\n");
   auto writeLines = [&](const QList<TLine>& ALines) {
-    for (const TLine& line : ALines) text += (line.IsEntry ? line.Key + QLatin1Char('=') + line.Value : line.Text) + eol;
+    for (const TLine& line : ALines)
+      text += (line.IsEntry ? line.Key + QLatin1Char('=') + line.Value : line.Text) + eol;
   };
   writeLines(FPreamble);
   if (!FPreamble.isEmpty()) text += eol;
@@ -347,7 +349,8 @@ void TIniFile::DeleteKeys(const QString& ASection, const std::function<bool(cons
 
 void TIniFile::EraseSection(const QString& ASection) {
   const QString folded = Folded(ASection);
-  if (FSections.removeIf([&](const TSection& AItem) { return Folded(AItem.Name) == folded; }) > 0) RebuildSectionIndex();
+  if (FSections.removeIf([&](const TSection& AItem) { return Folded(AItem.Name) == folded; }) > 0)
+    RebuildSectionIndex();
 }
 
 }  // namespace kavio::platform

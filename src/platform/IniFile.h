@@ -85,8 +85,8 @@ class TIniFile {
 
  private:
   struct TLine {
-    QString Text;     // the line as read, for lines that are not entries
-    QString Key;      // empty for lines that are not entries
+    QString Text;  // the line as read, for lines that are not entries
+    QString Key;   // empty for lines that are not entries
     QString Value;
     bool IsEntry = false;
   };

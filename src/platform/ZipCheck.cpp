@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ZipCheck.h"
 
+#include <zip.h>
 #include <QFile>
 #include <memory>
-#include <zip.h>
 
 namespace kavio::platform {
 

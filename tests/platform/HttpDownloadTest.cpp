@@ -2,10 +2,10 @@
 #include "TestSupport.h"
 #include "platform/HttpDownload.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 using namespace kavio;
 using platform::DownloadToFile;
@@ -49,6 +49,7 @@ TEST(HttpDownload, FailuresLeaveNothingBehind) {
   };
   const TCase cases[] = {
       {"status_404", {Reply("404 Not Found", "nothing here")}, 1024, THttpFailure::Status},
+      {"status_404_with_a_large_page", {Reply("404 Not Found", QByteArray(5000, 'x'))}, 1024, THttpFailure::Status},
       {"status_500", {Reply("500 Internal Server Error", "")}, 1024, THttpFailure::Status},
       {"too_large_with_length", {Reply("200 OK", QByteArray(5000, 'x'))}, 1024, THttpFailure::TooLarge},
       {"too_large_without_length", {Reply("200 OK", QByteArray(5000, 'x'), false)}, 1024, THttpFailure::TooLarge},

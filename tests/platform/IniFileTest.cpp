@@ -1,12 +1,12 @@
 #include "TestSupport.h"
 #include "platform/IniFile.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace kavio;
 using platform::TIniFile;
@@ -33,8 +33,9 @@ TEST(IniFile, NewFileLayout) {
 
 TEST(IniFile, KeepsWhatItDoesNotKnowAndMatchesWithoutCase) {
   TIniFile ini;
-  ini.LoadFromBytes("; kept comment\r\n[formmain]\r\n  Flags =  2 \r\nno equals sign\r\n\r\n\r\nFlags=3\r\n"
-                    "[Other]\r\nx=1\r\n");
+  ini.LoadFromBytes(
+      "; kept comment\r\n[formmain]\r\n  Flags =  2 \r\nno equals sign\r\n\r\n\r\nFlags=3\r\n"
+      "[Other]\r\nx=1\r\n");
   EXPECT_EQ(ini.ReadString("FormMain", "FLAGS"), "2");  // the first of two, trimmed
   EXPECT_TRUE(ini.SectionExists("FORMMAIN"));
   EXPECT_FALSE(ini.ValueExists("FormMain", "NormPos"));
@@ -83,9 +84,18 @@ TEST(IniFile, ValueForms) {
     const char* Value;
     std::optional<bool> Expected;
   };
-  const TCase bools[] = {{"TRUE", true}, {"yes", true}, {"Y", true}, {"7", true}, {"-1", true},
-                         {"false", false}, {"No", false}, {"n", false}, {"0", false}, {"", false},
-                         {"vielleicht", std::nullopt}, {"1.5", std::nullopt}};
+  const TCase bools[] = {{"TRUE", true},
+                         {"yes", true},
+                         {"Y", true},
+                         {"7", true},
+                         {"-1", true},
+                         {"false", false},
+                         {"No", false},
+                         {"n", false},
+                         {"0", false},
+                         {"", false},
+                         {"vielleicht", std::nullopt},
+                         {"1.5", std::nullopt}};
   for (const auto& c : bools) EXPECT_EQ(platform::ParseIniBool(c.Value), c.Expected) << c.Value;
   EXPECT_EQ(platform::ParseIniInteger(" -12 "), -12);
   EXPECT_EQ(platform::ParseIniInteger("96dpi"), std::nullopt);
@@ -188,14 +198,16 @@ TEST(IniFile, ALinkedFileIsWrittenInItsOwnFolder) {
   EXPECT_EQ(TIniFile(target).ReadString("FormMain", "JvDirectoryEditSrc_Text"), "/home/anna/Mails");
   // The temporary file was made beside the target, and renamed there: nothing else is left.
   EXPECT_EQ(QDir(dir.path() + "/dotfiles").entryList(QDir::Files | QDir::Hidden), QStringList{"Kavio.ini"});
-  EXPECT_EQ(QDir(dir.path() + "/config").entryList(QDir::System | QDir::Files | QDir::Hidden), QStringList{"Kavio.ini"});
+  EXPECT_EQ(QDir(dir.path() + "/config").entryList(QDir::System | QDir::Files | QDir::Hidden),
+            QStringList{"Kavio.ini"});
 }
 
 TEST(IniFile, IndexStaysRightThroughManyWritesAndDeletions) {
   // 20,000 keys written, read and deleted: each through the hash, none by a walk of the section.
   TIniFile ini;
   const QString section = "FormMain\\JvStrHolderDirs_Strings";
-  for (int i = 0; i < 20000; ++i) ini.WriteString(section, QStringLiteral("Item%1").arg(i), QStringLiteral("/m/%1").arg(i));
+  for (int i = 0; i < 20000; ++i)
+    ini.WriteString(section, QStringLiteral("Item%1").arg(i), QStringLiteral("/m/%1").arg(i));
   TIniFile again;
   again.LoadFromBytes(ini.ToBytes());
   EXPECT_EQ(again.ReadString(section, "item19999"), "/m/19999");
