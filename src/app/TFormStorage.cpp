@@ -59,6 +59,11 @@ QString ItemKeyOf(const TStoredItem& AItem) {
   return QLatin1String(AItem.Component) + QLatin1Char('_') + QLatin1String(AItem.Property);
 }
 
+const TStoredItem& FolderListItem() {
+  return *std::find_if(std::begin(StoredItems), std::end(StoredItems),
+                       [](const TStoredItem& AItem) { return AItem.Binding == TBinding::FolderList; });
+}
+
 QByteArray QtPropertyOf(const TStoredItem& AItem) {
   QByteArray name(AItem.Property);
   name[0] = static_cast<char>(QChar::toLower(static_cast<char32_t>(name[0])));
@@ -68,7 +73,7 @@ QByteArray QtPropertyOf(const TStoredItem& AItem) {
 // Sets the control's property to the stored value, when the key is there. Setting it fires the
 // control's handler as a user's change would.
 void RestoreProperty(QObject& AForm, const platform::TIniFile& AIni, const TStoredItem& AItem) {
-  const std::optional<QString> value = AIni.Value(QStringLiteral("FormMain"), ItemKeyOf(AItem));
+  const std::optional<QString> value = AIni.Value(TFormStorage::FormSection(), ItemKeyOf(AItem));
   QObject* control = AForm.findChild<QObject*>(QLatin1String(AItem.Component));
   if (!value || !control) return;
   const QByteArray property = QtPropertyOf(AItem);
@@ -171,8 +176,7 @@ QString TAppIniFileStorage::LoadProblem() const {
       return QStringLiteral("Die Einstellungsdatei %1 ist keine gewöhnliche Datei.").arg(file) + tail;
     case TLoadState::TooLarge:
       return QStringLiteral("Die Einstellungsdatei %1 ist größer als %2 KiB und wird nicht gelesen.")
-                 .arg(file)
-                 .arg(platform::TIniFile::MaxFileBytes / 1024) +
+                 .arg(file, QString::number(platform::TIniFile::MaxFileBytes / 1024)) +
              tail;
     case TLoadState::Unreadable:
       return QStringLiteral("Die Einstellungsdatei %1 kann nicht gelesen werden (%2).")
@@ -189,7 +193,7 @@ TFormStorage::TFormStorage(TFormMain& AForm, TAppIniFileStorage& AStorage) : FFo
 }
 
 QString TFormStorage::FormSection() { return QStringLiteral("FormMain"); }
-QString TFormStorage::DirsSection() { return FormSection() + QLatin1Char('\\') + ItemKeyOf(StoredItems[4]); }
+QString TFormStorage::DirsSection() { return FormSection() + QLatin1Char('\\') + ItemKeyOf(FolderListItem()); }
 
 int TFormStorage::ScreenPixelsPerInch() {
   const QScreen* screen = QGuiApplication::primaryScreen();

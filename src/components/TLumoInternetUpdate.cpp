@@ -95,8 +95,7 @@ QString DownloadFailureText(const platform::THttpResult& AResult, const QString&
       return QStringLiteral("Der Updateserver hat auf %1 nicht rechtzeitig geantwortet. Abbruch.").arg(AUrl);
     case THttpFailure::Status:
       return QStringLiteral("Der Updateserver hat auf %1 mit einem Fehler geantwortet (Status %2). Abbruch.")
-          .arg(AUrl)
-          .arg(AResult.Status);
+          .arg(AUrl, QString::number(AResult.Status));
     case THttpFailure::TooLarge:
       return QStringLiteral("Die Datei %1 ist größer als erwartet. Abbruch.").arg(AUrl);
     case THttpFailure::LocalFile:
