@@ -4,7 +4,7 @@
 #include "app/ProgramInfo.h"
 #include "app/TApplication.h"
 #include "app/TFormStorage.h"
-#include "app/TWindowUpdateHost.h"
+#include "app/TUpdateTrigger.h"
 #include "components/TLumoVersionLbl.h"
 
 #include <QCloseEvent>
@@ -29,7 +29,7 @@ TFormMain::TFormMain(QWidget* AParent)
   SetDesignedHints();
   ConnectHandlers();
   CreateShortcuts();
-  CreateUpdateCheck();
+  UpdateTrigger = new TUpdateTrigger(SpeedButton1, this);
   CreateSourceFolder();
   resize(FDpi(1018), FDpi(605));
   // The settings file is read when the window is created.

@@ -45,6 +45,7 @@ class TFormStorage;
 class TRecentFoldersMenu;
 class TFormInfo;
 class TListPanes;
+class TUpdateTrigger;
 class TWrapButton;
 
 class TFormMain : public QWidget {
@@ -87,11 +88,6 @@ class TFormMain : public QWidget {
   static QString BackupFailedText(const QString& AReason);
   // Whether an apply run is in progress, from the Yes to its end.
   bool IsApplyRunning() const { return FApplyRun && FApplyRun->IsRunning(); }
-
-  // The update check (TFormMainUpdate.cpp): two right presses on the info button within a
-  // second ask whether to look for an update.
-  void SpeedButton1MouseDown(QMouseEvent* AEvent);
-  void TimerRightDblClkTimer();
 
   // Event handlers.
   void FormCreate();
@@ -162,8 +158,8 @@ class TFormMain : public QWidget {
   QTimer* TimerTyping = nullptr;
   // The recent folders.
   TStrHolder JvStrHolderDirs;
-  QTimer* TimerRightDblClk = nullptr;
-  components::TLumoInternetUpdate* LumoInternetUpdate1 = nullptr;
+  // The update check on the info button (TUpdateTrigger.h).
+  TUpdateTrigger* UpdateTrigger = nullptr;
   // The settings store and its file (TFormStorage.h).
   std::unique_ptr<TAppIniFileStorage> JvAppIniFileStorage1;
   std::unique_ptr<TFormStorage> JvFormStorage1;
@@ -199,8 +195,6 @@ class TFormMain : public QWidget {
   // TFormMainApply.cpp
   std::unique_ptr<rename::TApplyRun> MakeApplyRun();
   void ApplyFinished(const rename::TApplyResult& AResult);
-  // TFormMainUpdate.cpp
-  void CreateUpdateCheck();
 
   TDpi FDpi;
   TEventPump* FPump = nullptr;
@@ -208,7 +202,6 @@ class TFormMain : public QWidget {
   std::unique_ptr<rename::TPreviewScan> FScan;
   std::unique_ptr<rename::TApplyRun> FApplyRun;
   rename::TScanResult FLastScan;
-  std::unique_ptr<class TWindowUpdateHost> FUpdateHost;
   TCompletionAnimation* FAnimation = nullptr;
   TFormInfo* FFormInfo = nullptr;
   TFolderWatcher* FWatcher = nullptr;

@@ -1,10 +1,12 @@
 #include "app/TFormStorage.h"
 
+#include "app/MessageDialogs.h"
 #include "app/TFormMain.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -13,6 +15,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <optional>
 
 namespace kavio::app {
@@ -24,21 +27,62 @@ namespace {
 
 const QString IniFileName = QStringLiteral("Kavio.ini");
 
-// The keys: component name, underscore, property name.
+// The keys of the window's placement.
 const QString KeyFormVersion = QStringLiteral("FormVersion");
 const QString KeyFlags = QStringLiteral("Flags");
 const QString KeyPixelsPerInch = QStringLiteral("PixelsPerInch");
 const QString KeyMinMaxPos = QStringLiteral("MinMaxPos");
 const QString KeyNormPos = QStringLiteral("NormPos");
-const QString KeyFolder = QStringLiteral("JvDirectoryEditSrc_Text");
-const QString KeyPreString = QStringLiteral("CheckBoxPreString_Checked");
-const QString KeyAbsender = QStringLiteral("CheckBoxAbsender_Checked");
-const QString KeyBackup = QStringLiteral("CheckBoxBackup_Checked");
-const QString KeyDirs = QStringLiteral("JvStrHolderDirs_Strings");
-const QString KeyEml = QStringLiteral("JvRadioButtonEml_Checked");
-const QString KeyOxMsg = QStringLiteral("JvRadioButtonMsg_OxMsg_Checked");
-const QString KeyOutlook = QStringLiteral("JvRadioButtonMsg_Outlook_Checked");
 const QString KeyCount = QStringLiteral("Count");
+
+// The stored items, in the order of writing and of restoring. Each is a property of a control of
+// the window, stored under the key "<control>_<property>"; the recent-folders list, which is no
+// control, gets a section of its own, "FormMain\<key>", with one key per item and a count.
+enum class TBinding { Property, FolderList };
+struct TStoredItem {
+  const char* Component;
+  const char* Property;  // as the key spells it; the Qt property is the same with a small initial
+  TBinding Binding = TBinding::Property;
+};
+const TStoredItem StoredItems[] = {
+    {"JvDirectoryEditSrc", "Text"},
+    {"CheckBoxPreString", "Checked"},
+    {"CheckBoxAbsender", "Checked"},
+    {"CheckBoxBackup", "Checked"},
+    {"JvStrHolderDirs", "Strings", TBinding::FolderList},
+    {"JvRadioButtonEml", "Checked"},
+    {"JvRadioButtonMsg_OxMsg", "Checked"},
+    {"JvRadioButtonMsg_Outlook", "Checked"},
+};
+
+QString ItemKeyOf(const TStoredItem& AItem) {
+  return QLatin1String(AItem.Component) + QLatin1Char('_') + QLatin1String(AItem.Property);
+}
+
+const TStoredItem& FolderListItem() {
+  return *std::find_if(std::begin(StoredItems), std::end(StoredItems),
+                       [](const TStoredItem& AItem) { return AItem.Binding == TBinding::FolderList; });
+}
+
+QByteArray QtPropertyOf(const TStoredItem& AItem) {
+  QByteArray name(AItem.Property);
+  name[0] = static_cast<char>(QChar::toLower(static_cast<char32_t>(name[0])));
+  return name;
+}
+
+// Sets the control's property to the stored value, when the key is there. Setting it fires the
+// control's handler as a user's change would.
+void RestoreProperty(QObject& AForm, const platform::TIniFile& AIni, const TStoredItem& AItem) {
+  const std::optional<QString> value = AIni.Value(TFormStorage::FormSection(), ItemKeyOf(AItem));
+  QObject* control = AForm.findChild<QObject*>(QLatin1String(AItem.Component));
+  if (!value || !control) return;
+  const QByteArray property = QtPropertyOf(AItem);
+  if (control->property(property.constData()).typeId() == QMetaType::Bool) {
+    if (const auto on = ParseIniBool(*value)) control->setProperty(property.constData(), *on);
+  } else {
+    control->setProperty(property.constData(), *value);
+  }
+}
 
 QString ItemKey(qsizetype AIndex) { return QStringLiteral("Item") + QString::number(AIndex); }
 
@@ -98,9 +142,49 @@ QString TAppIniFileStorage::DefaultFileName() { return ConfigFolder() + QLatin1C
 
 TAppIniFileStorage::TAppIniFileStorage(const QString& AFileName) : FIni(AFileName) {}
 
-TAppIniFileStorage::~TAppIniFileStorage() { Flush(); }
+TAppIniFileStorage::~TAppIniFileStorage() { Save(true); }
 
 bool TAppIniFileStorage::Flush() const { return FIni.UpdateFile(); }
+
+bool TAppIniFileStorage::Save(bool AWarn) {
+  // A file that was there but not read is left as it is; the start has said so.
+  if (!FIni.MayWrite()) return false;
+  if (FIni.UpdateFile()) return true;
+  if (AWarn && !FWarned) {
+    FWarned = true;
+    ShowWarning(QStringLiteral("Die Einstellungen konnten nicht in der Datei %1 gespeichert werden. Die "
+                               "Einstellungen dieser Sitzung gehen verloren.")
+                    .arg(QDir::toNativeSeparators(FileName())));
+  }
+  return false;
+}
+
+QString TAppIniFileStorage::LoadProblem() const {
+  using TLoadState = platform::TIniFile::TLoadState;
+  const QString file = QDir::toNativeSeparators(FileName());
+  const QString tail =
+      QStringLiteral(" Kavio startet mit den Grundeinstellungen und schreibt die Datei beim Beenden nicht.");
+  switch (FIni.LoadState()) {
+    case TLoadState::NoFile:
+    case TLoadState::Read:
+      return {};
+    case TLoadState::DanglingLink:
+      return QStringLiteral("Die Einstellungsdatei %1 ist ein Verweis auf %2, das es nicht gibt.")
+                 .arg(file, QFileInfo(FileName()).symLinkTarget()) +
+             tail;
+    case TLoadState::NotRegular:
+      return QStringLiteral("Die Einstellungsdatei %1 ist keine gewöhnliche Datei.").arg(file) + tail;
+    case TLoadState::TooLarge:
+      return QStringLiteral("Die Einstellungsdatei %1 ist größer als %2 KiB und wird nicht gelesen.")
+                 .arg(file, QString::number(platform::TIniFile::MaxFileBytes / 1024)) +
+             tail;
+    case TLoadState::Unreadable:
+      return QStringLiteral("Die Einstellungsdatei %1 kann nicht gelesen werden (%2).")
+                 .arg(file, QString::fromLocal8Bit(std::strerror(FIni.LoadErrno()))) +
+             tail;
+  }
+  return {};
+}
 
 // --- TFormStorage ------------------------------------------------------------------------------
 
@@ -109,7 +193,7 @@ TFormStorage::TFormStorage(TFormMain& AForm, TAppIniFileStorage& AStorage) : FFo
 }
 
 QString TFormStorage::FormSection() { return QStringLiteral("FormMain"); }
-QString TFormStorage::DirsSection() { return FormSection() + QLatin1Char('\\') + KeyDirs; }
+QString TFormStorage::DirsSection() { return FormSection() + QLatin1Char('\\') + ItemKeyOf(FolderListItem()); }
 
 int TFormStorage::ScreenPixelsPerInch() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -129,6 +213,7 @@ std::optional<long long> TFormStorage::WholeNumber(const QString& AKey) const {
 }
 
 void TFormStorage::RestoreFormPlacement() {
+  if (const QString problem = FStorage.LoadProblem(); !problem.isEmpty()) ShowWarning(problem);
   if (WholeNumber(KeyFormVersion).value_or(0) < 0) return;
   RestorePlacement();
   // Restored counts from here: a restore stopped by a placement key leaves the stored items in
@@ -171,39 +256,33 @@ void TFormStorage::ApplyFrame(const QRect& AFrame) {
 }
 
 void TFormStorage::RestoreItems() {
-  const platform::TIniFile& ini = FStorage.Ini();
-  const QString section = FormSection();
-  auto setChecked = [&](QAbstractButton* AButton, const QString& AKey) {
+  for (const TStoredItem& item : StoredItems)
     Guarded([&] {
-      const std::optional<QString> value = ini.Value(section, AKey);
-      if (!value) return;
-      if (const auto on = ParseIniBool(*value)) AButton->setChecked(*on);
+      if (item.Binding == TBinding::FolderList)
+        RestoreFolderList();
+      else
+        RestoreProperty(FForm, FStorage.Ini(), item);
     });
-  };
+}
 
-  Guarded([&] {
-    if (const std::optional<QString> folder = ini.Value(section, KeyFolder)) FForm.JvDirectoryEditSrc->setText(*folder);
-  });
-  setChecked(FForm.CheckBoxPreString, KeyPreString);
-  setChecked(FForm.CheckBoxAbsender, KeyAbsender);
-  setChecked(FForm.CheckBoxBackup, KeyBackup);
-  Guarded([&] {
-    const QString dirs = DirsSection();
-    if (!ini.SectionExists(dirs)) return;
-    FForm.JvStrHolderDirs.Clear();
-    const auto count = ParseIniInteger(ini.ReadString(dirs, KeyCount));
-    if (!count || *count <= 0) return;
-    // Every item above the highest one in the file reads as the same empty text, which the list
-    // holds once: so a huge Count costs no more than the items that are there.
-    long long highest = -1;
-    for (const QString& key : ini.ReadSection(dirs)) highest = std::max(highest, ItemIndex(key));
-    const long long present = std::min(*count, highest + 1);
-    for (long long i = 0; i < present; ++i) FForm.JvStrHolderDirs.Add(ini.ReadString(dirs, ItemKey(i)));
-    if (*count > present) FForm.JvStrHolderDirs.Add(QString());
-  });
-  setChecked(FForm.JvRadioButtonEml, KeyEml);
-  setChecked(FForm.JvRadioButtonMsg_OxMsg, KeyOxMsg);
-  setChecked(FForm.JvRadioButtonMsg_Outlook, KeyOutlook);
+void TFormStorage::RestoreFolderList() {
+  const platform::TIniFile& ini = FStorage.Ini();
+  const QString dirs = DirsSection();
+  if (!ini.SectionExists(dirs)) return;
+  FForm.JvStrHolderDirs.Clear();
+  const auto count = ParseIniInteger(ini.ReadString(dirs, KeyCount));
+  if (!count || *count <= 0) return;
+  // Every item above the highest one in the file reads as the same empty text, which the list
+  // holds once: so a huge Count costs no more than the items that are there.
+  long long highest = -1;
+  for (const QString& key : ini.ReadSection(dirs)) highest = std::max(highest, ItemIndex(key));
+  const long long present = std::min(*count, highest + 1);
+  QStringList items;
+  items.reserve(static_cast<qsizetype>(present) + 1);
+  for (long long i = 0; i < present; ++i) items.append(ini.ReadString(dirs, ItemKey(i)));
+  if (*count > present) items.append(QString());
+  // All at once: the list sorts once and drops repeated folders as adding them one by one would.
+  FForm.JvStrHolderDirs.SetStrings(items);
 }
 
 QRect TFormStorage::NormalFrame() const {
@@ -252,23 +331,34 @@ void TFormStorage::SavePlacement() {
 
 void TFormStorage::SaveItems() {
   platform::TIniFile& ini = FStorage.Ini();
-  const QString section = FormSection();
-  ini.WriteString(section, KeyFolder, FForm.JvDirectoryEditSrc->text());
-  ini.WriteBool(section, KeyPreString, FForm.CheckBoxPreString->isChecked());
-  ini.WriteBool(section, KeyAbsender, FForm.CheckBoxAbsender->isChecked());
-  ini.WriteBool(section, KeyBackup, FForm.CheckBoxBackup->isChecked());
+  for (const TStoredItem& item : StoredItems) {
+    if (item.Binding == TBinding::FolderList) {
+      SaveFolderList();
+      continue;
+    }
+    const QObject* control = FForm.findChild<QObject*>(QLatin1String(item.Component));
+    if (!control) continue;
+    const QVariant value = control->property(QtPropertyOf(item).constData());
+    if (value.typeId() == QMetaType::Bool)
+      ini.WriteBool(FormSection(), ItemKeyOf(item), value.toBool());
+    else
+      ini.WriteString(FormSection(), ItemKeyOf(item), value.toString());
+  }
+}
 
+void TFormStorage::SaveFolderList() {
+  platform::TIniFile& ini = FStorage.Ini();
   const QString dirs = DirsSection();
   const QStringList& items = FForm.JvStrHolderDirs.Strings();
   for (qsizetype i = 0; i < items.size(); ++i) ini.WriteString(dirs, ItemKey(i), items[i]);
   ini.WriteInteger(dirs, KeyCount, items.size());
   // Items beyond the new count that the file still holds.
-  for (const QString& key : ini.ReadSection(dirs))
-    if (ItemIndex(key) >= items.size()) ini.DeleteKey(dirs, key);
+  ini.DeleteKeys(dirs, [&](const QString& AKey) { return ItemIndex(AKey) >= items.size(); });
+}
 
-  ini.WriteBool(section, KeyEml, FForm.JvRadioButtonEml->isChecked());
-  ini.WriteBool(section, KeyOxMsg, FForm.JvRadioButtonMsg_OxMsg->isChecked());
-  ini.WriteBool(section, KeyOutlook, FForm.JvRadioButtonMsg_Outlook->isChecked());
+void TFormStorage::SaveSettings() {
+  if (FForm.isVisible() || !FSaved) SaveFormPlacement();
+  FStorage.Save(false);
 }
 
 bool TFormStorage::eventFilter(QObject* AWatched, QEvent* AEvent) {
@@ -280,8 +370,8 @@ bool TFormStorage::eventFilter(QObject* AWatched, QEvent* AEvent) {
         if (FForm.isVisible() && FForm.windowState() == Qt::WindowNoState) {
           const QRect frame = FForm.frameGeometry();
           const QRect inner = FForm.geometry();
-          const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
-                                 frame.right() - inner.right(), frame.bottom() - inner.bottom());
+          const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                                 frame.bottom() - inner.bottom());
           if (!margins.isNull() && margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 &&
               margins.bottom() >= 0) {
             FFrameMargins = margins;

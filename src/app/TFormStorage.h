@@ -4,7 +4,8 @@
 //
 // TAppIniFileStorage holds the file in memory from the window's creation and writes it when it is
 // freed. TFormStorage restores the window from it at the first showing and collects the window
-// into it when the window closes (or is freed without having been closed).
+// into it when the window closes (or is freed without having been closed). The stored items are
+// bound from one table of control names and properties (TFormStorage.cpp).
 
 #include "platform/IniFile.h"
 
@@ -34,9 +35,10 @@ class TAppIniFileStorage {
   // $XDG_CONFIG_HOME when it is set to an absolute path, else ~/.config.
   static QString ConfigFolder();
 
-  // Reads the file when it exists; else the store starts empty.
+  // Reads the file when it is a regular file within the size cap; else the store starts empty
+  // (LoadProblem says why when a file is there).
   explicit TAppIniFileStorage(const QString& AFileName = DefaultFileName());
-  // Writes the file; a failure loses this run's settings without a message.
+  // Writes the file, as Save(true).
   ~TAppIniFileStorage();
   TAppIniFileStorage(const TAppIniFileStorage&) = delete;
   TAppIniFileStorage& operator=(const TAppIniFileStorage&) = delete;
@@ -46,9 +48,18 @@ class TAppIniFileStorage {
   const platform::TIniFile& Ini() const { return FIni; }
   // Writes the whole file now; false when it could not be written.
   bool Flush() const;
+  // Writes the file unless it was there and could not be read (then it is left alone). A failure
+  // to write loses this run's settings; with AWarn it is shown once, in a warning naming the file.
+  bool Save(bool AWarn);
+  // In German, why a file that is there was not read (a dangling link, no regular file, over the
+  // size cap, unreadable); empty when it was read or there is none.
+  QString LoadProblem() const;
+  // No warning from here on: the session is ending.
+  void SuppressWarning() { FWarned = true; }
 
  private:
   platform::TIniFile FIni;
+  bool FWarned = false;
 };
 
 class TFormStorage : public QObject {
@@ -67,8 +78,13 @@ class TFormStorage : public QObject {
   void SaveFormPlacement();
   // The window is freed: collects unless a closing did already.
   void FormDestroy();
+  // Collects as closing does (unless the window was closed and collected already) and writes the
+  // file at once, without a dialog: for the end of the session (a signal, the session manager),
+  // when no one may be there to answer one.
+  void SaveSettings();
 
   bool Restored() const { return FRestored; }
+  TAppIniFileStorage& Storage() { return FStorage; }
 
   // The normal-state frame rectangle as stored: left, top, right, bottom, right and bottom
   // exclusive.
@@ -84,8 +100,10 @@ class TFormStorage : public QObject {
   std::optional<long long> WholeNumber(const QString& AKey) const;
   void RestorePlacement();
   void RestoreItems();
+  void RestoreFolderList();
   void SavePlacement();
   void SaveItems();
+  void SaveFolderList();
   void ApplyFrame(const QRect& AFrame);
 
   TFormMain& FForm;

@@ -4,25 +4,32 @@
 
 namespace kavio::app {
 
-bool TStrHolder::Contains(const QString& AItem) const {
-  const QString folded = AItem.toCaseFolded();
-  for (const QString& item : FStrings)
-    if (item.toCaseFolded() == folded) return true;
-  return false;
-}
+bool TStrHolder::Contains(const QString& AItem) const { return FFolded.contains(AItem.toCaseFolded()); }
 
 bool TStrHolder::Add(const QString& AItem) {
-  if (Contains(AItem)) return false;
+  if (!InsertFolded(AItem)) return false;
   FStrings.append(AItem);
   rename::SortFileNames(FStrings, FLocale);
   return true;
 }
 
 void TStrHolder::SetStrings(const QStringList& AItems) {
-  FStrings.clear();
+  Clear();
+  FStrings.reserve(AItems.size());
   for (const QString& item : AItems)
-    if (!Contains(item)) FStrings.append(item);
+    if (InsertFolded(item)) FStrings.append(item);
   rename::SortFileNames(FStrings, FLocale);
+}
+
+void TStrHolder::Clear() {
+  FStrings.clear();
+  FFolded.clear();
+}
+
+bool TStrHolder::InsertFolded(const QString& AItem) {
+  const qsizetype before = FFolded.size();
+  FFolded.insert(AItem.toCaseFolded());
+  return FFolded.size() != before;
 }
 
 }  // namespace kavio::app

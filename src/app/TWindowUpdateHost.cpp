@@ -2,7 +2,13 @@
 
 #include "app/MessageDialogs.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProgressDialog>
+#include <algorithm>
 
 namespace kavio::app {
 
@@ -21,6 +27,46 @@ QString TWindowUpdateHost::PickFolder(const QString& AStart) {
   if (FolderPicker) return FolderPicker(AStart);
   return QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Zielverzeichnis wählen"), AStart,
                                            QFileDialog::ShowDirsOnly);
+}
+
+QString TWindowUpdateHost::ProgressText(const QString& AName, qint64 AReceived, qint64 ATotal) {
+  const QLocale german(QLocale::German, QLocale::Germany);
+  QString size = german.formattedDataSize(AReceived, 1);
+  if (ATotal > 0) size += QStringLiteral(" von ") + german.formattedDataSize(ATotal, 1);
+  return QStringLiteral("%1 wird geladen: %2 empfangen.").arg(AName, size);
+}
+
+platform::THttpResult TWindowUpdateHost::Download(const QString& AUrl, const QString& APath,
+                                                  const platform::THttpLimits& ALimits) {
+  // A modal progress dialog, shown once the download takes longer than a moment: the window
+  // keeps painting, takes no other input, and "Abbrechen" ends the download with nothing left.
+  const QString name = QFileInfo(AUrl).fileName();
+  QProgressDialog dialog(QApplication::activeWindow());
+  dialog.setObjectName(QStringLiteral("UpdateProgress"));
+  dialog.setWindowTitle(QStringLiteral("Update"));
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+  dialog.setAutoClose(false);
+  dialog.setAutoReset(false);
+  dialog.setMinimumDuration(0);
+  dialog.setRange(0, 0);
+  dialog.setLabelText(ProgressText(name, 0, 0));
+  dialog.hide();
+  QElapsedTimer running;
+  running.start();
+  const platform::THttpProgress progress = [&](qint64 AReceived, qint64 ATotal) {
+    if (!dialog.isVisible() && running.elapsed() >= ProgressDelayMs) dialog.show();
+    if (dialog.isVisible()) {
+      // Kilobytes, so that sizes beyond 2 GiB fit the dialog's int range.
+      dialog.setRange(0, ATotal > 0 ? static_cast<int>(ATotal / 1024) : 0);
+      if (ATotal > 0) dialog.setValue(static_cast<int>(std::min(AReceived, ATotal) / 1024));
+      dialog.setLabelText(ProgressText(name, AReceived, ATotal));
+    }
+    QApplication::processEvents();
+    if (OnProgress) OnProgress(dialog);
+    return !dialog.wasCanceled();
+  };
+  return platform::DownloadToFile(AUrl, APath, ALimits, progress);
 }
 
 }  // namespace kavio::app

@@ -5,6 +5,8 @@
 #include "app/ProgramInfo.h"
 #include "app/TApplication.h"
 #include "app/TFormMain.h"
+#include "app/TFormStorage.h"
+#include "app/TSessionEnd.h"
 #include "app/Translations.h"
 #include "extract/TFormViewMail.h"
 
@@ -17,6 +19,8 @@ int main(int argc, char** argv) {
   FormMain.SetStartFolder(kavio::app::StartFolderFromArguments(QCoreApplication::arguments()));
   kavio::extract::TFormViewMail FormViewMail(&FormMain.Reporter());
   FormMain.SetFormViewMail(&FormViewMail);
+  // SIGTERM, SIGHUP and the session manager save the settings as closing does.
+  kavio::app::TSessionEnd SessionEnd(*FormMain.JvFormStorage1);
 
   FormMain.show();
   const int result = app.exec();

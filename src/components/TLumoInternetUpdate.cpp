@@ -1,23 +1,29 @@
 #include "components/TLumoInternetUpdate.h"
 
 #include "platform/CodePage.h"
+#include "platform/ZipCheck.h"
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace kavio::components {
 
 namespace {
 
-const QString NoConnection =
-    QStringLiteral("Es konnte keine Verbindung zum Updateserver hergestellt werden. Abbruch.");
+const QString Cancelled = QStringLiteral("Der Download wird abgebrochen.");
+
+// A folder the update can write into: there, a folder, writable and enterable.
+bool IsWritableFolder(const QString& AFolder) {
+  return QFileInfo(AFolder).isDir() && ::access(QFile::encodeName(AFolder).constData(), W_OK | X_OK) == 0;
+}
 
 bool Exists(const QString& APath) { return QFileInfo::exists(APath) || QFileInfo(APath).isSymLink(); }
 
@@ -60,6 +66,46 @@ QString FirstLine(const QByteArray& AData) {
   return platform::DecodeCodePage(AData.left(end), platform::CodePageWindows1252);
 }
 
+std::optional<QString> ParseVersionFile(const QByteArray& AData) {
+  if (AData.size() > TLumoInternetUpdate::MaxVersionFileBytes) return std::nullopt;
+  QByteArray line = AData;
+  if (line.endsWith('\n')) line.chop(1);
+  if (line.endsWith('\r')) line.chop(1);
+  // Digits in groups parted by single dots: "1.0.1.2".
+  bool digitBefore = false;
+  for (const char c : line) {
+    if (c >= '0' && c <= '9')
+      digitBefore = true;
+    else if (c == '.' && digitBefore)
+      digitBefore = false;
+    else
+      return std::nullopt;
+  }
+  if (!digitBefore) return std::nullopt;
+  return QString::fromLatin1(line);
+}
+
+QString DownloadFailureText(const platform::THttpResult& AResult, const QString& AUrl, const QString& AFolder) {
+  using platform::THttpFailure;
+  switch (AResult.Failure) {
+    case THttpFailure::None:
+    case THttpFailure::Connection:
+      break;
+    case THttpFailure::Timeout:
+      return QStringLiteral("Der Updateserver hat auf %1 nicht rechtzeitig geantwortet. Abbruch.").arg(AUrl);
+    case THttpFailure::Status:
+      return QStringLiteral("Der Updateserver hat auf %1 mit einem Fehler geantwortet (Status %2). Abbruch.")
+          .arg(AUrl, QString::number(AResult.Status));
+    case THttpFailure::TooLarge:
+      return QStringLiteral("Die Datei %1 ist größer als erwartet. Abbruch.").arg(AUrl);
+    case THttpFailure::LocalFile:
+      return QStringLiteral("In das Verzeichnis %1 kann nicht geschrieben werden. Abbruch.").arg(AFolder);
+    case THttpFailure::Cancelled:
+      return Cancelled;
+  }
+  return QStringLiteral("Es konnte keine Verbindung zum Updateserver hergestellt werden (%1). Abbruch.").arg(AUrl);
+}
+
 QString JoinPath(const QString& AFolder, const QString& AName) {
   return AFolder.endsWith(QLatin1Char('/')) ? AFolder + AName : AFolder + QLatin1Char('/') + AName;
 }
@@ -81,14 +127,18 @@ QStringList PutNewFileInPlace(const QString& ATarget, const QString& AName, cons
   const QString copy = file + QLatin1Char('_') + AVersion;
   if (Exists(file)) {
     QFile::remove(copy);
-    if (!QFile::copy(file, copy)) problems.append(QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht nach ") + copy + QStringLiteral(" kopiert werden."));
+    if (!QFile::copy(file, copy))
+      problems.append(QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht nach ") + copy +
+                      QStringLiteral(" kopiert werden."));
   }
   if (Exists(old) && !QFile::remove(old))
     problems.append(QStringLiteral("Die Datei ") + old + QStringLiteral(" konnte nicht gelöscht werden."));
   if (Exists(file) && ::rename(QFile::encodeName(file).constData(), QFile::encodeName(old).constData()) != 0)
-    problems.append(QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht in ") + old + QStringLiteral(" umbenannt werden."));
+    problems.append(QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht in ") + old +
+                    QStringLiteral(" umbenannt werden."));
   if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(file).constData()) != 0)
-    problems.append(QStringLiteral("Die Datei ") + fresh + QStringLiteral(" konnte nicht in ") + file + QStringLiteral(" umbenannt werden."));
+    problems.append(QStringLiteral("Die Datei ") + fresh + QStringLiteral(" konnte nicht in ") + file +
+                    QStringLiteral(" umbenannt werden."));
   return problems;
 }
 
@@ -103,28 +153,51 @@ TLumoInternetUpdate::TLumoInternetUpdate(IUpdateHost& AHost, QObject* AOwner, co
 void TLumoInternetUpdate::SetWebAddress(const QString& AValue) { FWebAdress = NormaliseWebAddress(AValue); }
 
 void TLumoInternetUpdate::InternetUpdate(QObject*) {
-  // 1-3: the version file into the documents folder, fetched fresh (no cache).
+  // 1-3: the version file into the documents folder, fetched fresh (no cache). Without a
+  // writable documents folder it goes to a temporary folder and away after the check: the
+  // check does not depend on that folder.
   const QString versionUrl = QStringLiteral("http://") + FWebAdress + QLatin1Char('/') + WebVersionFileName;
-  const QString versionPath = JoinPath(FHost.DocumentsFolder(), WebVersionFileName);
+  QString versionFolder = FHost.DocumentsFolder();
+  std::optional<QTemporaryDir> scratch;
+  if (!IsWritableFolder(versionFolder)) {
+    scratch.emplace();
+    versionFolder = scratch->path();
+  }
+  const QString versionPath = JoinPath(versionFolder, WebVersionFileName);
   platform::THttpLimits versionLimits;
-  versionLimits.MaxBytes = MaxVersionFileBytes;
-  if (!FHost.Download(versionUrl, versionPath, versionLimits).Ok) {
-    FHost.Error(NoConnection);
+  // One byte over a version file's size, so that a larger answer is seen as no version file.
+  versionLimits.MaxBytes = MaxVersionFileBytes + 1;
+  const platform::THttpResult versionResult = FHost.Download(versionUrl, versionPath, versionLimits);
+  const QString notAVersion =
+      QStringLiteral("Die Versionsdatei %1 enthält keine Versionsnummer. Abbruch.").arg(versionUrl);
+  if (!versionResult.Ok) {
+    if (versionResult.Failure == platform::THttpFailure::TooLarge)
+      FHost.Error(notAVersion);
+    else if (versionResult.Failure == platform::THttpFailure::Cancelled)
+      FHost.Information(Cancelled);
+    else
+      FHost.Error(DownloadFailureText(versionResult, versionUrl, versionFolder));
     return;
   }
-  // 4-5: its first line against the program's version.
+  // 4-5: the version it names against the program's. An answer that is no version (a portal's
+  // HTML page, an empty body) is said to be none instead of being compared.
   QFile versionFile(versionPath);
   if (!versionFile.open(QIODevice::ReadOnly))
-    throw std::runtime_error(("Die Datei " + versionPath + " kann nicht gelesen werden: " + versionFile.errorString())
-                                 .toStdString());
-  const QString versionStr = FirstLine(versionFile.read(MaxVersionFileBytes));
+    throw std::runtime_error(
+        ("Die Datei " + versionPath + " kann nicht gelesen werden: " + versionFile.errorString()).toStdString());
+  const std::optional<QString> versionStr = ParseVersionFile(versionFile.read(MaxVersionFileBytes + 1));
   versionFile.close();
-  if (!IsNewerVersion(versionStr, FProduktversion)) {
+  if (!versionStr) {
+    QFile::remove(versionPath);
+    FHost.Error(notAVersion);
+    return;
+  }
+  if (!IsNewerVersion(*versionStr, FProduktversion)) {
     FHost.Information(QStringLiteral("Es ist keine aktuellere Programmversion verfügbar."));
     return;
   }
   // 6: the offer.
-  if (!FHost.AskInformation(QStringLiteral("Es ist die neuere Programmversion ") + versionStr +
+  if (!FHost.AskInformation(QStringLiteral("Es ist die neuere Programmversion ") + *versionStr +
                             QStringLiteral(" verfügbar.\r\nMöchten Sie diese Version herunterladen ?")))
     return;
   // 7-9: the target folder.
@@ -137,22 +210,48 @@ void TLumoInternetUpdate::InternetUpdate(QObject*) {
     chosenDirectory = FHost.PickFolder(chosenDirectory);
   }
   if (chosenDirectory.isEmpty()) {
-    FHost.Information(QStringLiteral("Der Download wird abgebrochen."));
+    FHost.Information(Cancelled);
     return;
   }
-  // 10-11: the download, as T/N_new once complete.
+  if (!QFileInfo(chosenDirectory).isDir()) {
+    FHost.Error(QStringLiteral("Das Zielverzeichnis %1 gibt es nicht. Abbruch.").arg(chosenDirectory));
+    return;
+  }
+  if (!IsWritableFolder(chosenDirectory)) {
+    FHost.Error(
+        QStringLiteral("In das Zielverzeichnis %1 kann nicht geschrieben werden. Abbruch.").arg(chosenDirectory));
+    return;
+  }
+  // 10-11: the download, as T/N_new once complete and only when it is a zip archive.
   const QString downloadUrl = QStringLiteral("http://") + FWebAdress + QLatin1Char('/') + WebDownloadFileName;
   const QString target = JoinPath(chosenDirectory, WebDownloadFileName);
+  const QString fresh = target + QStringLiteral("_new");
   platform::THttpLimits downloadLimits;
   downloadLimits.MaxBytes = MaxDownloadBytes;
-  if (!FHost.Download(downloadUrl, target + QStringLiteral("_new"), downloadLimits).Ok) {
-    FHost.Error(NoConnection);
+  // The window shows the progress and can cancel: a long download is no frozen window, and a
+  // connection that stalls ends after a minute without data.
+  downloadLimits.TotalTimeoutMs = 60L * 60 * 1000;
+  downloadLimits.StallTimeoutMs = 60L * 1000;
+  const platform::THttpResult downloadResult = FHost.Download(downloadUrl, fresh, downloadLimits);
+  if (downloadResult.Failure == platform::THttpFailure::Cancelled) {
+    FHost.Information(Cancelled);
+    return;
+  }
+  if (!downloadResult.Ok) {
+    FHost.Error(DownloadFailureText(downloadResult, downloadUrl, chosenDirectory));
+    return;
+  }
+  if (!platform::IsZipArchive(fresh)) {
+    QFile::remove(fresh);
+    FHost.Error(QStringLiteral("Die von %1 geladene Datei ist kein vollständiges Zip-Archiv. Es wurde nichts "
+                               "ersetzt.")
+                    .arg(downloadUrl));
     return;
   }
   // 12-13: in place, keeping the file it replaces; the final message says where the file is.
   const QStringList problems = PutNewFileInPlace(chosenDirectory, WebDownloadFileName, FProduktversion);
   if (!problems.isEmpty()) FHost.Message(problems.join(QLatin1Char('\n')));
-  const QString savedAs = QFileInfo::exists(target + QStringLiteral("_new")) ? target + QStringLiteral("_new") : target;
+  const QString savedAs = QFileInfo::exists(fresh) ? fresh : target;
   FHost.FinalInformation(QStringLiteral("Die neue Datei wurde unter ") + savedAs + QStringLiteral(" gespeichert."));
   // 14.
   if (ProgramRestart) FHost.Restart();

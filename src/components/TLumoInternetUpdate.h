@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kavio::components {
 
@@ -60,6 +61,13 @@ QString NormaliseWebAddress(QString AValue);
 bool IsNewerVersion(const QString& AServerVersion, const QString& AProgramVersion);
 // The first line of a version file, read as Windows-1252, up to the first line break, untrimmed.
 QString FirstLine(const QByteArray& AData);
+// The version a version file names: one line of digit groups parted by dots ("1.0.1.2"), with
+// or without a closing line break, at most MaxVersionFileBytes. Nothing for anything else (an
+// HTML page, an empty body, a second line).
+std::optional<QString> ParseVersionFile(const QByteArray& AData);
+// In German, what went wrong with a download from AUrl into AFolder; names the address or the
+// folder.
+QString DownloadFailureText(const platform::THttpResult& AResult, const QString& AUrl, const QString& AFolder);
 // A folder and a file name joined by exactly one "/".
 QString JoinPath(const QString& AFolder, const QString& AName);
 // The system program folders: a program below one of them cannot be replaced by a user.
@@ -80,7 +88,8 @@ class TLumoInternetUpdate : public QObject {
  public:
   static inline const QString cVersion = QStringLiteral("1.2");
   static inline const QString DefaultWebAdress = QStringLiteral("www.example.com/programfolder");
-  static constexpr qint64 MaxVersionFileBytes = 64 * 1024;
+  // A version is a few dozen bytes; anything longer is no version file.
+  static constexpr qint64 MaxVersionFileBytes = 64;
   static constexpr qint64 MaxDownloadBytes = 512LL * 1024 * 1024;
 
   explicit TLumoInternetUpdate(IUpdateHost& AHost, QObject* AOwner = nullptr,
@@ -95,8 +104,10 @@ class TLumoInternetUpdate : public QObject {
   QString WebDownloadFileName;
   bool ProgramRestart = false;
 
-  // The whole check and download, with its dialogs. An unreadable version file throws
-  // std::runtime_error, for the application's error reporting.
+  // The whole check and download, with its dialogs. Every failure is told in German with the
+  // address or folder it concerns; a download replaces nothing unless it is a zip archive. A
+  // downloaded version file that cannot be opened throws std::runtime_error, for the
+  // application's error reporting.
   void InternetUpdate(QObject* ASender = nullptr);
 
  private:

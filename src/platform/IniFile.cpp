@@ -2,11 +2,15 @@
 
 #include "platform/CodePage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringConverter>
+#include <cerrno>
 
 namespace kavio::platform {
 
@@ -44,9 +48,10 @@ std::optional<QByteArray> EncodeWindows1252(const QString& AText) {
   QByteArray out;
   out.reserve(AText.size());
   // The characters of 0x80-0x9F; 0 where the code page has none.
-  static const char16_t high[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+  static const char16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   for (QChar c : AText) {
     const char16_t u = c.unicode();
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
@@ -73,6 +78,21 @@ bool LooksLikeUtf8OrBom(const QByteArray& ABytes) {
     }
   return eightBit && IsValidUtf8(ABytes);
 }
+
+// A file descriptor, closed with its owner.
+class TFd {
+ public:
+  explicit TFd(int AFd) : FFd(AFd) {}
+  ~TFd() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int Get() const { return FFd; }
+
+ private:
+  int FFd;
+};
 
 }  // namespace
 
@@ -101,16 +121,62 @@ std::optional<long long> ParseIniInteger(const QString& AValue) {
   return number;
 }
 
-TIniFile::TIniFile(const QString& AFileName) : FFileName(AFileName) {
-  QFile file(AFileName);
-  if (file.open(QIODevice::ReadOnly)) LoadFromBytes(file.readAll());
+TIniFile::TIniFile(const QString& AFileName) : FFileName(AFileName) { Load(); }
+
+void TIniFile::Load() {
+  const QByteArray path = QFile::encodeName(FFileName);
+  auto fail = [this](TLoadState AState, int AErrno = 0) {
+    FLoadState = AState;
+    FLoadErrno = AErrno;
+  };
+  struct stat info {};
+  if (::lstat(path.constData(), &info) != 0)
+    return fail(errno == ENOENT || errno == ENOTDIR ? TLoadState::NoFile : TLoadState::Unreadable, errno);
+  if (S_ISLNK(info.st_mode) && ::stat(path.constData(), &info) != 0)
+    return fail(errno == ENOENT || errno == ELOOP ? TLoadState::DanglingLink : TLoadState::Unreadable, errno);
+  if (!S_ISREG(info.st_mode)) return fail(TLoadState::NotRegular);
+  // Non-blocking: a FIFO put there between the test above and the open must not hang the start.
+  const TFd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.Get() < 0) return fail(TLoadState::Unreadable, errno);
+  if (::fstat(fd.Get(), &info) != 0) return fail(TLoadState::Unreadable, errno);
+  if (!S_ISREG(info.st_mode)) return fail(TLoadState::NotRegular);
+  if (info.st_size > MaxFileBytes) return fail(TLoadState::TooLarge);
+  // Up to one byte over the cap, so that a file that grew since fstat is seen as too large.
+  QByteArray data(static_cast<qsizetype>(MaxFileBytes) + 1, Qt::Uninitialized);
+  qsizetype filled = 0;
+  while (filled < data.size()) {
+    const ssize_t got = ::read(fd.Get(), data.data() + filled, static_cast<size_t>(data.size() - filled));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return fail(TLoadState::Unreadable, errno);
+    if (got == 0) break;
+    filled += got;
+  }
+  if (filled > MaxFileBytes) return fail(TLoadState::TooLarge);
+  data.truncate(filled);
+  LoadFromBytes(data);
+  FLoadState = TLoadState::Read;
 }
 
-bool TIniFile::SameName(const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
+void TIniFile::RebuildSectionIndex() {
+  FSectionIndex.clear();
+  // From the end, so that the first section of a name is the one that counts.
+  for (qsizetype i = FSections.size() - 1; i >= 0; --i) FSectionIndex[Folded(FSections[i].Name)] = i;
+}
+
+qsizetype TIniFile::FindLine(const TSection& ASection, const QString& AKey) {
+  if (!ASection.KeysValid) {
+    ASection.Keys.clear();
+    for (qsizetype i = ASection.Lines.size() - 1; i >= 0; --i)
+      if (ASection.Lines[i].IsEntry) ASection.Keys[Folded(ASection.Lines[i].Key)] = i;
+    ASection.KeysValid = true;
+  }
+  return ASection.Keys.value(Folded(AKey), -1);
+}
 
 void TIniFile::LoadFromBytes(const QByteArray& AData) {
   FPreamble.clear();
   FSections.clear();
+  FSectionIndex.clear();
   const QString text = DecodeAll(AData, FEncoding);
   FCrLf = text.contains(QLatin1String("\r\n"));
   QList<TLine>* target = &FPreamble;
@@ -120,7 +186,9 @@ void TIniFile::LoadFromBytes(const QByteArray& AData) {
     const QStringView trimmed = line.trimmed();
     if (trimmed.isEmpty()) continue;  // blank lines are written anew, one after every section
     if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
-      FSections.append({trimmed.mid(1, trimmed.size() - 2).trimmed().toString(), {}});
+      TSection section;
+      section.Name = trimmed.mid(1, trimmed.size() - 2).trimmed().toString();
+      FSections.append(std::move(section));
       target = &FSections.last().Lines;
       continue;
     }
@@ -134,13 +202,15 @@ void TIniFile::LoadFromBytes(const QByteArray& AData) {
     }
     target->append(entry);
   }
+  RebuildSectionIndex();
 }
 
 QByteArray TIniFile::ToBytes() const {
   QString text;
   const QLatin1String eol(FCrLf ? "\r\n" : "\n");
   auto writeLines = [&](const QList<TLine>& ALines) {
-    for (const TLine& line : ALines) text += (line.IsEntry ? line.Key + QLatin1Char('=') + line.Value : line.Text) + eol;
+    for (const TLine& line : ALines)
+      text += (line.IsEntry ? line.Key + QLatin1Char('=') + line.Value : line.Text) + eol;
   };
   writeLines(FPreamble);
   if (!FPreamble.isEmpty()) text += eol;
@@ -171,10 +241,17 @@ QByteArray TIniFile::ToBytes() const {
 }
 
 bool TIniFile::UpdateFile() const {
-  if (FFileName.isEmpty()) return false;
-  const QFileInfo info(FFileName);
-  if (!QDir().mkpath(info.absolutePath())) return false;
-  QSaveFile file(FFileName);
+  if (FFileName.isEmpty() || !MayWrite()) return false;
+  QString path = FFileName;
+  // A link (as dotfile managers keep them) stays a link: its target is replaced, atomically in
+  // the target's own folder. A link that has lost its target since the start is not followed
+  // into creating a file elsewhere.
+  if (QFileInfo(path).isSymLink()) {
+    path = QFileInfo(path).canonicalFilePath();
+    if (path.isEmpty()) return false;
+  }
+  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
+  QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   const QByteArray bytes = ToBytes();
   if (file.write(bytes) != bytes.size()) {
@@ -185,15 +262,13 @@ bool TIniFile::UpdateFile() const {
 }
 
 TIniFile::TSection* TIniFile::FindSection(const QString& AName) {
-  for (TSection& section : FSections)
-    if (SameName(section.Name, AName)) return &section;
-  return nullptr;
+  const qsizetype index = FSectionIndex.value(Folded(AName), -1);
+  return index < 0 ? nullptr : &FSections[index];
 }
 
 const TIniFile::TSection* TIniFile::FindSection(const QString& AName) const {
-  for (const TSection& section : FSections)
-    if (SameName(section.Name, AName)) return &section;
-  return nullptr;
+  const qsizetype index = FSectionIndex.value(Folded(AName), -1);
+  return index < 0 ? nullptr : &FSections[index];
 }
 
 bool TIniFile::SectionExists(const QString& ASection) const { return FindSection(ASection) != nullptr; }
@@ -205,9 +280,9 @@ bool TIniFile::ValueExists(const QString& ASection, const QString& AKey) const {
 std::optional<QString> TIniFile::Value(const QString& ASection, const QString& AKey) const {
   const TSection* section = FindSection(ASection);
   if (!section) return std::nullopt;
-  for (const TLine& line : section->Lines)
-    if (line.IsEntry && SameName(line.Key, AKey)) return line.Value;
-  return std::nullopt;
+  const qsizetype index = FindLine(*section, AKey);
+  if (index < 0) return std::nullopt;
+  return section->Lines[index].Value;
 }
 
 QString TIniFile::ReadString(const QString& ASection, const QString& AKey, const QString& ADefault) const {
@@ -234,19 +309,22 @@ void TIniFile::WriteString(const QString& ASection, const QString& AKey, const Q
   value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
   TSection* section = FindSection(ASection);
   if (!section) {
-    FSections.append({ASection, {}});
+    TSection added;
+    added.Name = ASection;
+    FSections.append(std::move(added));
+    FSectionIndex.insert(Folded(ASection), FSections.size() - 1);
     section = &FSections.last();
   }
-  for (TLine& line : section->Lines)
-    if (line.IsEntry && SameName(line.Key, AKey)) {
-      line.Value = value;
-      return;
-    }
+  if (const qsizetype index = FindLine(*section, AKey); index >= 0) {
+    section->Lines[index].Value = value;
+    return;
+  }
   TLine line;
   line.IsEntry = true;
   line.Key = AKey;
   line.Value = value;
   section->Lines.append(line);
+  section->Keys.insert(Folded(AKey), section->Lines.size() - 1);
 }
 
 void TIniFile::WriteInteger(const QString& ASection, const QString& AKey, long long AValue) {
@@ -258,12 +336,21 @@ void TIniFile::WriteBool(const QString& ASection, const QString& AKey, bool AVal
 }
 
 void TIniFile::DeleteKey(const QString& ASection, const QString& AKey) {
-  if (TSection* section = FindSection(ASection))
-    section->Lines.removeIf([&](const TLine& ALine) { return ALine.IsEntry && SameName(ALine.Key, AKey); });
+  const QString folded = Folded(AKey);
+  DeleteKeys(ASection, [&](const QString& AName) { return Folded(AName) == folded; });
+}
+
+void TIniFile::DeleteKeys(const QString& ASection, const std::function<bool(const QString& AKey)>& AWhich) {
+  TSection* section = FindSection(ASection);
+  if (!section) return;
+  if (section->Lines.removeIf([&](const TLine& ALine) { return ALine.IsEntry && AWhich(ALine.Key); }) > 0)
+    section->KeysValid = false;
 }
 
 void TIniFile::EraseSection(const QString& ASection) {
-  FSections.removeIf([&](const TSection& ASectionItem) { return SameName(ASectionItem.Name, ASection); });
+  const QString folded = Folded(ASection);
+  if (FSections.removeIf([&](const TSection& AItem) { return Folded(AItem.Name) == folded; }) > 0)
+    RebuildSectionIndex();
 }
 
 }  // namespace kavio::platform

@@ -4,7 +4,9 @@
 #include "AppTestSupport.h"
 #include "app/TFileListBox.h"
 #include "app/TFormStorage.h"
+#include "app/TSessionEnd.h"
 
+#include <sys/stat.h>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <csignal>
+#include <functional>
 #include <memory>
 
 using namespace kavio;
@@ -392,7 +396,7 @@ TEST_F(SettingsTest, EncodingsOfTheFile) {
   EXPECT_TRUE(ReadIni().startsWith(QByteArray("\xff\xfe[\0F\0", 6)));
 }
 
-TEST_F(SettingsTest, UnwritableSettingsFolderLosesTheSettingsSilently) {
+TEST_F(SettingsTest, UnwritableSettingsFolderGivesOneWarningNamingTheFile) {
   // A folder below a plain file cannot be made, also not by root.
   const QString blocker = test::WriteFile(ConfigHome.Path(), "Datei", "x");
   qputenv("XDG_CONFIG_HOME", (blocker + "/config").toLocal8Bit());
@@ -400,10 +404,119 @@ TEST_F(SettingsTest, UnwritableSettingsFolderLosesTheSettingsSilently) {
     auto run = Start();
     run->Form.CheckBoxAbsender->setChecked(true);
     run->Form.close();
+    EXPECT_TRUE(Dialogs.Requests.isEmpty());
   }
   EXPECT_FALSE(QFileInfo::exists(blocker + "/config/Kavio.ini"));
-  EXPECT_TRUE(Dialogs.Requests.isEmpty());
+  ASSERT_EQ(Dialogs.Requests.size(), 1);
+  EXPECT_EQ(Dialogs.Requests[0].Title, "Warnung");
+  EXPECT_TRUE(Dialogs.Requests[0].Text.contains(blocker + "/config/Kavio.ini"))
+      << Dialogs.Requests[0].Text.toStdString();
   EXPECT_FALSE(Start()->Form.CheckBoxAbsender->isChecked());
+}
+
+TEST_F(SettingsTest, SettingsFilesThatAreNoPlainSmallFile) {
+  const QByteArray stored = "[FormMain]\nCheckBoxAbsender_Checked=TRUE\n\n";
+  struct TCase {
+    const char* Name;
+    std::function<void(const QString& APath)> Make;
+    bool Warned;  // else the file is read and written
+  };
+  const QString dotfiles = ConfigHome.Path() + "/dotfiles";
+  const TCase cases[] = {
+      {"link",
+       [&](const QString& APath) {
+         test::WriteFile(dotfiles, "Kavio.ini", stored);
+         QFile::link(dotfiles + "/Kavio.ini", APath);
+       },
+       false},
+      {"dangling_link", [&](const QString& APath) { QFile::link(dotfiles + "/weg/Kavio.ini", APath); }, true},
+      {"fifo", [](const QString& APath) { ASSERT_EQ(::mkfifo(QFile::encodeName(APath), 0600), 0); }, true},
+      {"device", [](const QString& APath) { QFile::link("/dev/zero", APath); }, true},
+      {"oversized", [&](const QString&) { WriteIni(stored + QByteArray(platform::TIniFile::MaxFileBytes, ';')); },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QDir(dotfiles).removeRecursively();
+    QFile::remove(ConfigHome.IniPath());
+    c.Make(ConfigHome.IniPath());
+    const QFileInfo before(ConfigHome.IniPath());
+    Dialogs.Requests.clear();
+    {
+      auto run = Start();  // a FIFO or /dev/zero must not hold the start
+      EXPECT_EQ(run->Form.CheckBoxAbsender->isChecked(), !c.Warned);
+      if (c.Warned) {
+        ASSERT_EQ(Dialogs.Requests.size(), 1);
+        EXPECT_EQ(Dialogs.Requests[0].Title, "Warnung");
+        EXPECT_TRUE(Dialogs.Requests[0].Text.contains(ConfigHome.IniPath()));
+      } else {
+        EXPECT_TRUE(Dialogs.Requests.isEmpty());
+      }
+      run->Form.CheckBoxPreString->setChecked(true);
+      run->Form.close();
+    }
+    EXPECT_EQ(Dialogs.Requests.size(), c.Warned ? 1 : 0);  // once: not again on closing
+    const QFileInfo after(ConfigHome.IniPath());
+    EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    EXPECT_EQ(after.isFile(), before.isFile());
+    if (c.Warned) {
+      EXPECT_FALSE(QFileInfo::exists(dotfiles + "/weg"));
+      if (before.isFile()) {
+        EXPECT_EQ(after.size(), before.size());
+      }
+    } else {
+      QFile target(dotfiles + "/Kavio.ini");
+      ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+      EXPECT_TRUE(target.readAll().contains("CheckBoxPreString_Checked=TRUE"));
+    }
+  }
+}
+
+TEST_F(SettingsTest, TwentyThousandRecentFolders) {
+  // Written in an order that is not sorted, with every hundredth folder a second time in capitals.
+  QByteArray section = "[FormMain]\n\n[FormMain\\JvStrHolderDirs_Strings]\n";
+  int count = 0;
+  for (int i = 19999; i >= 0; --i) {
+    section += "Item" + QByteArray::number(count++) + "=/home/anna/mails/ordner" + QByteArray::number(i) + "\n";
+    if (i % 100 == 0)
+      section += "Item" + QByteArray::number(count++) + "=/HOME/ANNA/MAILS/ORDNER" + QByteArray::number(i) + "\n";
+  }
+  WriteIni(section + "Count=" + QByteArray::number(count) + "\n");
+  {
+    auto run = Start();
+    const QStringList dirs = run->Dirs();
+    ASSERT_EQ(dirs.size(), 20000);
+    EXPECT_EQ(dirs.first(), "/home/anna/mails/ordner0");
+    EXPECT_EQ(dirs.last(), "/home/anna/mails/ordner9999");
+    run->Form.close();
+  }
+  const QByteArray written = ReadIni();
+  EXPECT_TRUE(written.contains("\nItem19999=/home/anna/mails/ordner9999\n"));
+  EXPECT_TRUE(written.contains("\nCount=20000\n"));
+  EXPECT_FALSE(written.contains("\nItem20000="));  // the second spellings are gone
+}
+
+TEST_F(SettingsTest, SessionEndSavesAsClosingDoes) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    QFile::remove(ConfigHome.IniPath());
+    auto run = Start();
+    app::TSessionEnd sessionEnd(*run->Form.JvFormStorage1);
+    run->Form.CheckBoxAbsender->setChecked(true);
+    ASSERT_EQ(::raise(signal), 0);
+    // The handler only writes into the pipe; the event loop saves.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ConfigHome.IniPath()); }, 5000));
+    EXPECT_TRUE(ReadIni().contains("\nCheckBoxAbsender_Checked=TRUE\n"));
+  }
+  // The session manager's request: saved at once, and the program goes on.
+  QFile::remove(ConfigHome.IniPath());
+  auto run = Start();
+  app::TSessionEnd sessionEnd(*run->Form.JvFormStorage1);
+  run->Form.CheckBoxBackup->setChecked(false);
+  sessionEnd.SaveSettings();
+  EXPECT_TRUE(ReadIni().contains("\nCheckBoxBackup_Checked=FALSE\n"));
+  EXPECT_TRUE(run->Form.isVisible());
+  EXPECT_TRUE(Dialogs.Requests.isEmpty());
 }
 
 TEST(SettingsFolderTest, ConfigHomeOrDotConfig) {

@@ -1,7 +1,13 @@
 #include "AppTestSupport.h"
+#include "LoopbackHttpServer.h"
+#include "app/TUpdateTrigger.h"
+#include "app/TWindowUpdateHost.h"
 #include "components/TLumoInternetUpdate.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QToolButton>
 
@@ -22,7 +28,8 @@ class UpdateCheckTest : public test::FormMainTest {
   }
   int Questions() const {
     int count = 0;
-    for (const auto& request : Dialogs.Requests) count += request.Text == "Soll überprüft werden ob ein Update vorliegt ?";
+    for (const auto& request : Dialogs.Requests)
+      count += request.Text == "Soll überprüft werden ob ein Update vorliegt ?";
     return count;
   }
 };
@@ -30,18 +37,18 @@ class UpdateCheckTest : public test::FormMainTest {
 }  // namespace
 
 TEST_F(UpdateCheckTest, TheComponentOfTheWindow) {
-  EXPECT_EQ(Form.LumoInternetUpdate1->WebVersionFileName, "kavio.ver");
-  EXPECT_EQ(Form.LumoInternetUpdate1->WebDownloadFileName, "Kavio.zip");
-  EXPECT_FALSE(Form.LumoInternetUpdate1->ProgramRestart);
-  EXPECT_EQ(Form.LumoInternetUpdate1->GetVersion(), "1.2");
-  EXPECT_EQ(Form.TimerRightDblClk->interval(), 1000);
-  EXPECT_FALSE(Form.TimerRightDblClk->isActive());
+  EXPECT_EQ(Form.UpdateTrigger->LumoInternetUpdate1->WebVersionFileName, "kavio.ver");
+  EXPECT_EQ(Form.UpdateTrigger->LumoInternetUpdate1->WebDownloadFileName, "Kavio.zip");
+  EXPECT_FALSE(Form.UpdateTrigger->LumoInternetUpdate1->ProgramRestart);
+  EXPECT_EQ(Form.UpdateTrigger->LumoInternetUpdate1->GetVersion(), "1.2");
+  EXPECT_EQ(Form.UpdateTrigger->TimerRightDblClk->interval(), 1000);
+  EXPECT_FALSE(Form.UpdateTrigger->TimerRightDblClk->isActive());
 }
 
 TEST_F(UpdateCheckTest, TwoRightPressesWithinASecondAsk) {
   Press(Qt::RightButton);
   EXPECT_EQ(Questions(), 0);
-  EXPECT_TRUE(Form.TimerRightDblClk->isActive());
+  EXPECT_TRUE(Form.UpdateTrigger->TimerRightDblClk->isActive());
   Press(Qt::RightButton);  // answered Nein, the default
   EXPECT_EQ(Questions(), 1);
   EXPECT_EQ(Dialogs.Requests.last().Title, "Bestätigen");
@@ -56,15 +63,15 @@ TEST_F(UpdateCheckTest, OtherPressesDoNotAsk) {
   Press(Qt::RightButton, Qt::NoModifier, QEvent::MouseButtonDblClick);  // the second press of a double click
   EXPECT_EQ(Questions(), 0);
   // A second later the timer has run out: the next press only arms it again.
-  Form.TimerRightDblClkTimer();
-  EXPECT_FALSE(Form.TimerRightDblClk->isActive());
+  Form.UpdateTrigger->TimerRightDblClkTimer();
+  EXPECT_FALSE(Form.UpdateTrigger->TimerRightDblClk->isActive());
   Press(Qt::RightButton);
   EXPECT_EQ(Questions(), 0);
 }
 
 TEST_F(UpdateCheckTest, YesRunsTheUpdateCheck) {
   // A server that is not there: the check reports that it could not connect.
-  Form.LumoInternetUpdate1->SetWebAddress("http://127.0.0.1:1/update/");
+  Form.UpdateTrigger->LumoInternetUpdate1->SetWebAddress("http://127.0.0.1:1/update/");
   Dialogs.Answer = [](const app::TDialogRequest& ARequest) {
     return ARequest.Type == app::TMsgDlgType::Confirmation ? app::TMsgDlgBtn::Yes : ARequest.Default;
   };
@@ -72,5 +79,47 @@ TEST_F(UpdateCheckTest, YesRunsTheUpdateCheck) {
   Press(Qt::RightButton);
   ASSERT_EQ(Dialogs.Requests.size(), 2);
   EXPECT_EQ(Dialogs.Requests[1].Title, "Fehler");
-  EXPECT_EQ(Dialogs.Requests[1].Text, "Es konnte keine Verbindung zum Updateserver hergestellt werden. Abbruch.");
+  EXPECT_EQ(Dialogs.Requests[1].Text,
+            "Es konnte keine Verbindung zum Updateserver hergestellt werden (http://127.0.0.1:1/update/kavio.ver). "
+            "Abbruch.");
+}
+
+TEST_F(UpdateCheckTest, ABuildWithoutTheOnlineUpdatePointsToThePackageManager) {
+  // The trigger as a build with KAVIO_ONLINE_UPDATE off makes it; a server that is there, so
+  // that a download would show.
+  test::TLoopbackServer server(test::HttpReply("200 OK", "9.9.9.9"));
+  app::TUpdateTrigger packaged(Form.SpeedButton1, &Form, false);
+  packaged.LumoInternetUpdate1->SetWebAddress(server.Authority());
+  Form.SpeedButton1->removeEventFilter(Form.UpdateTrigger);
+  Press(Qt::RightButton);
+  Press(Qt::RightButton);
+  ASSERT_EQ(Dialogs.Requests.size(), 1);
+  EXPECT_EQ(Dialogs.Requests[0].Title, "Informationen");
+  EXPECT_EQ(Dialogs.Requests[0].Text, "Kavio wird über die Paketverwaltung aktualisiert.");
+  EXPECT_TRUE(server.LastRequest().isEmpty());  // nothing asked of the server
+}
+
+TEST(UpdateProgress, ShowsTheBytesAndCancelLeavesNothing) {
+  test::TLoopbackServer server;
+  // 64 KiB, 4 KiB every 50 ms: long enough to be seen and cancelled.
+  server.Set("/Kavio.zip", {test::HttpReply("200 OK", QByteArray(65536, 'z')), 0, 50, 4096});
+  QTemporaryDir dir;
+  app::TWindowUpdateHost host;
+  host.ProgressDelayMs = 0;
+  QStringList labels;
+  host.OnProgress = [&](QProgressDialog& ADialog) {
+    EXPECT_TRUE(ADialog.isVisible());
+    EXPECT_TRUE(ADialog.isModal());
+    labels.append(ADialog.labelText());
+    if (ADialog.labelText().contains("KiB")) ADialog.cancel();  // as the button does
+  };
+  platform::THttpLimits limits;
+  limits.MaxBytes = 1 << 20;
+  const auto result = host.Download(server.Url("/Kavio.zip"), dir.path() + "/Kavio.zip_new", limits);
+  EXPECT_EQ(result.Failure, platform::THttpFailure::Cancelled);
+  ASSERT_FALSE(labels.isEmpty());
+  EXPECT_TRUE(labels.last().startsWith("Kavio.zip wird geladen: ")) << labels.last().toStdString();
+  EXPECT_TRUE(labels.last().endsWith(" von 64,0 KiB empfangen.")) << labels.last().toStdString();
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_EQ(app::TWindowUpdateHost::ProgressText("Kavio.zip", 1536, 0), "Kavio.zip wird geladen: 1,5 KiB empfangen.");
 }

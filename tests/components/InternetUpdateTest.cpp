@@ -1,11 +1,14 @@
+#include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 #include "KavioVersion.h"
 #include "components/TLumoInternetUpdate.h"
+#include "platform/ZipWriter.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <gtest/gtest.h>
+#include <optional>
 
 using namespace kavio;
 using components::TLumoInternetUpdate;
@@ -16,10 +19,18 @@ namespace {
 // log of every dialog.
 class TFakeHost : public components::IUpdateHost {
  public:
-  platform::THttpResult Download(const QString& AUrl, const QString& APath, const platform::THttpLimits& ALimits) override {
+  platform::THttpResult Download(const QString& AUrl, const QString& APath,
+                                 const platform::THttpLimits& ALimits) override {
     Log.append("download " + AUrl);
     platform::THttpResult result;
-    if (!Server.contains(AUrl) || Server[AUrl].size() > ALimits.MaxBytes) return result;
+    if (!Server.contains(AUrl)) {
+      result.Failure = platform::THttpFailure::Connection;
+      return result;
+    }
+    if (Server[AUrl].size() > ALimits.MaxBytes) {
+      result.Failure = platform::THttpFailure::TooLarge;
+      return result;
+    }
     test::WriteFile(QFileInfo(APath).absolutePath(), QFileInfo(APath).fileName(), Server[AUrl]);
     result.Ok = true;
     result.Status = 200;
@@ -63,7 +74,9 @@ class InternetUpdate : public ::testing::Test {
     Update.WebVersionFileName = "kavio.ver";
     Update.WebDownloadFileName = "Kavio.zip";
   }
-  void Offer(const QByteArray& AVersionFile) { Host.Server["http://updates.example.org/kavio/kavio.ver"] = AVersionFile; }
+  void Offer(const QByteArray& AVersionFile) {
+    Host.Server["http://updates.example.org/kavio/kavio.ver"] = AVersionFile;
+  }
   QByteArray Read(const QString& APath) {
     QFile file(APath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
@@ -74,8 +87,19 @@ class InternetUpdate : public ::testing::Test {
   TLumoInternetUpdate Update{Host, nullptr, "1.0.1.1"};
 };
 
-const QString NoConnection = "error Es konnte keine Verbindung zum Updateserver hergestellt werden. Abbruch.";
+const QString NoConnection =
+    "error Es konnte keine Verbindung zum Updateserver hergestellt werden (http://updates.example.org/kavio/%1). "
+    "Abbruch.";
 const QString NoNewer = "information Es ist keine aktuellere Programmversion verfügbar.";
+
+// A zip archive with one entry holding AContent.
+QByteArray Zip(const QByteArray& AContent) {
+  QTemporaryDir dir;
+  const QString source = test::WriteFile(dir.path(), "kavio", AContent);
+  platform::TZipWriter::Write(dir.path() + "/a.zip", {{source, "kavio"}});
+  QFile file(dir.path() + "/a.zip");
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 }  // namespace
 
@@ -107,56 +131,91 @@ TEST(InternetUpdateLogic, AddressAndVersions) {
 
 TEST_F(InternetUpdate, NoServer) {
   Update.InternetUpdate();
-  EXPECT_EQ(Host.Log, (QStringList{"download http://updates.example.org/kavio/kavio.ver", NoConnection}));
+  EXPECT_EQ(Host.Log,
+            (QStringList{"download http://updates.example.org/kavio/kavio.ver", NoConnection.arg("kavio.ver")}));
 }
 
 TEST_F(InternetUpdate, NothingNewer) {
-  for (const QByteArray& file : {QByteArray("1.0.1.1\r\n"), QByteArray("1.0.1.0"), QByteArray(""), QByteArray("\r\n9.9")}) {
+  for (const QByteArray& file : {QByteArray("1.0.1.1\r\n"), QByteArray("1.0.1.0")}) {
     Host.Log.clear();
     Offer(file);
     Update.InternetUpdate();
     EXPECT_EQ(Host.Log.value(1), NoNewer) << file.toStdString();
     EXPECT_EQ(Host.Log.size(), 2);
   }
-  EXPECT_EQ(Read(Host.Documents + "/kavio.ver"), "\r\n9.9");  // left in the documents folder
+  EXPECT_EQ(Read(Host.Documents + "/kavio.ver"), "1.0.1.0");  // left in the documents folder
+}
+
+TEST_F(InternetUpdate, AnAnswerThatIsNoVersionIsSaidToBeNone) {
+  const QString notAVersion =
+      "error Die Versionsdatei http://updates.example.org/kavio/kavio.ver enthält keine Versionsnummer. Abbruch.";
+  for (const QByteArray& file :
+       {QByteArray(""), QByteArray("\r\n9.9"), QByteArray("<html><body>Anmelden</body></html>"),
+        QByteArray("1.0.1.2\n1.0.1.3"), QByteArray("1..2"), QByteArray("1.2."), QByteArray(100, '9')}) {
+    Host.Log.clear();
+    Offer(file);
+    Update.InternetUpdate();
+    EXPECT_EQ(Host.Log, (QStringList{"download http://updates.example.org/kavio/kavio.ver", notAVersion}))
+        << file.toStdString();
+    EXPECT_FALSE(QFile::exists(Host.Documents + "/kavio.ver"));
+  }
+  EXPECT_EQ(components::ParseVersionFile("1.0.1.2\r\n"), "1.0.1.2");
+  EXPECT_EQ(components::ParseVersionFile("10"), "10");
+}
+
+TEST_F(InternetUpdate, NoDocumentsFolderStillChecks) {
+  Host.Documents = Dir.path() + "/no-documents";
+  Offer("1.0.1.1");
+  Update.InternetUpdate();
+  EXPECT_EQ(Host.Log.value(1), NoNewer);
+  EXPECT_FALSE(QFileInfo::exists(Host.Documents));
+}
+
+TEST_F(InternetUpdate, AMissingTargetFolderIsNamed) {
+  Offer("1.0.1.2");
+  Host.Executable = "/usr/bin/kavio";
+  Host.Picked = Dir.path() + "/gone";
+  Update.InternetUpdate();
+  EXPECT_EQ(Host.Log.last(), "error Das Zielverzeichnis " + Host.Picked + " gibt es nicht. Abbruch.");
 }
 
 TEST_F(InternetUpdate, OfferDeclined) {
   Offer("1.0.1.2\r\n");
   Host.Yes = false;
   Update.InternetUpdate();
-  EXPECT_EQ(Host.Log.value(1), "ask Es ist die neuere Programmversion 1.0.1.2 verfügbar.\r\nMöchten Sie diese Version herunterladen ?");
+  EXPECT_EQ(Host.Log.value(1),
+            "ask Es ist die neuere Programmversion 1.0.1.2 verfügbar.\r\nMöchten Sie diese Version herunterladen ?");
   EXPECT_EQ(Host.Log.size(), 2);
 }
 
 TEST_F(InternetUpdate, FirstAndSecondUpdateIntoTheProgramFolder) {
   Offer("1.0.1.2");
-  Host.Server["http://updates.example.org/kavio/Kavio.zip"] = "zip one";
+  Host.Server["http://updates.example.org/kavio/Kavio.zip"] = Zip("one");
   Update.InternetUpdate();
   const QString target = Dir.path() + "/prog/Kavio.zip";
   EXPECT_FALSE(Host.Log.contains("is admin"));  // not in a system folder: no question
   EXPECT_EQ(Host.Log.last(), "final Die neue Datei wurde unter " + target + " gespeichert.");
-  EXPECT_EQ(Read(target), "zip one");
+  EXPECT_EQ(Read(target), Zip("one"));
   EXPECT_EQ(QDir(Dir.path() + "/prog").entryList(QDir::Files), QStringList{"Kavio.zip"});
 
-  Host.Server["http://updates.example.org/kavio/Kavio.zip"] = "zip two";
+  Host.Server["http://updates.example.org/kavio/Kavio.zip"] = Zip("two");
   Update.InternetUpdate();
-  EXPECT_EQ(Read(target), "zip two");
-  EXPECT_EQ(Read(target + "_old"), "zip one");
-  EXPECT_EQ(Read(target + "_1.0.1.1"), "zip one");
+  EXPECT_EQ(Read(target), Zip("two"));
+  EXPECT_EQ(Read(target + "_old"), Zip("one"));
+  EXPECT_EQ(Read(target + "_1.0.1.1"), Zip("one"));
   EXPECT_FALSE(Host.Log.contains("restart"));
 }
 
 TEST_F(InternetUpdate, SystemFolderAsksForAFolderUnlessAdmin) {
   Offer("1.0.1.2");
-  Host.Server["http://updates.example.org/kavio/Kavio.zip"] = "zip";
+  Host.Server["http://updates.example.org/kavio/Kavio.zip"] = Zip("zip");
   Host.Executable = "/usr/bin/kavio";
   Host.Picked = Dir.path() + "/picked";  // without closing slash
   QDir().mkpath(Host.Picked);
   Update.InternetUpdate();
   EXPECT_TRUE(Host.Log.contains("pick /usr/bin/"));
   EXPECT_TRUE(Host.Log.filter("information Es soll eine Datei aus den Internet geladen").size() == 1);
-  EXPECT_EQ(Read(Host.Picked + "/Kavio.zip"), "zip");
+  EXPECT_EQ(Read(Host.Picked + "/Kavio.zip"), Zip("zip"));
 
   Host.Log.clear();
   Host.Picked.clear();  // cancelled
@@ -173,13 +232,13 @@ TEST_F(InternetUpdate, SystemFolderAsksForAFolderUnlessAdmin) {
 TEST_F(InternetUpdate, FailedDownloadLeavesNothing) {
   Offer("1.0.1.2");
   Update.InternetUpdate();
-  EXPECT_EQ(Host.Log.last(), NoConnection);
+  EXPECT_EQ(Host.Log.last(), NoConnection.arg("Kavio.zip"));
   EXPECT_TRUE(QDir(Dir.path() + "/prog").entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(InternetUpdate, AFileThatCannotBePutInPlaceIsReportedWhereItIs) {
   Offer("1.0.1.2");
-  Host.Server["http://updates.example.org/kavio/Kavio.zip"] = "zip";
+  Host.Server["http://updates.example.org/kavio/Kavio.zip"] = Zip("zip");
   // Kavio.zip and Kavio.zip_old are folders with files in them: nothing can replace them.
   test::WriteFile(Dir.path() + "/prog/Kavio.zip", "x", "x");
   test::WriteFile(Dir.path() + "/prog/Kavio.zip_old", "x", "x");
@@ -187,13 +246,145 @@ TEST_F(InternetUpdate, AFileThatCannotBePutInPlaceIsReportedWhereItIs) {
   const QString fresh = Dir.path() + "/prog/Kavio.zip_new";
   EXPECT_TRUE(Host.Log.filter("message ").size() == 1);
   EXPECT_EQ(Host.Log.last(), "final Die neue Datei wurde unter " + fresh + " gespeichert.");
-  EXPECT_EQ(Read(fresh), "zip");
+  EXPECT_EQ(Read(fresh), Zip("zip"));
 }
 
 TEST_F(InternetUpdate, RestartWhenAsked) {
   Offer("1.0.1.2");
-  Host.Server["http://updates.example.org/kavio/Kavio.zip"] = "zip";
+  Host.Server["http://updates.example.org/kavio/Kavio.zip"] = Zip("zip");
   Update.ProgramRestart = true;
   Update.InternetUpdate();
   EXPECT_EQ(Host.Log.last(), "restart");
+}
+
+namespace {
+
+// The update against a real HTTP server on the loopback address: the host downloads with
+// libcurl, as the program does, with the total time-out cut to half a second and a progress
+// callback that can cancel.
+class THttpHost : public TFakeHost {
+ public:
+  platform::THttpResult Download(const QString& AUrl, const QString& APath,
+                                 const platform::THttpLimits& ALimits) override {
+    Log.append("download " + AUrl);
+    platform::THttpLimits limits = ALimits;
+    limits.TotalTimeoutMs = 500;
+    return platform::DownloadToFile(
+        AUrl, APath, limits, [this](qint64 AReceived, qint64) { return CancelAfter < 0 || AReceived <= CancelAfter; });
+  }
+  qint64 CancelAfter = -1;
+};
+
+}  // namespace
+
+TEST(InternetUpdateOverHttp, ServerAnswers) {
+  using TReply = test::TLoopbackServer::TReply;
+  // 20,000 bytes that do not compress, so that the archive is as large.
+  QByteArray noise(20000, '\0');
+  quint32 state = 12345;
+  for (char& byte : noise) byte = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+  const QByteArray zip = Zip(noise);
+  const QByteArray html = "<html><head><title>Anmeldung</title></head><body>WLAN-Anmeldung</body></html>";
+  struct TCase {
+    const char* Name;
+    TReply Version;
+    std::optional<TReply> Download;  // nothing: 404
+    qint64 CancelAfter;
+    QString Last;  // the last dialog; %1 stands for the server's address
+    bool Replaced;
+  };
+  const QString base = "http://%1/kavio/";
+  const TCase cases[] = {
+      {"version_html_page",
+       {test::HttpReply("200 OK", html)},
+       std::nullopt,
+       -1,
+       "error Die Versionsdatei " + base + "kavio.ver enthält keine Versionsnummer. Abbruch.",
+       false},
+      {"version_empty_body",
+       {test::HttpReply("200 OK", "")},
+       std::nullopt,
+       -1,
+       "error Die Versionsdatei " + base + "kavio.ver enthält keine Versionsnummer. Abbruch.",
+       false},
+      {"version_404",
+       {test::HttpReply("404 Not Found", html)},
+       std::nullopt,
+       -1,
+       "error Der Updateserver hat auf " + base + "kavio.ver mit einem Fehler geantwortet (Status 404). Abbruch.",
+       false},
+      {"download_html_page",
+       {test::HttpReply("200 OK", "1.0.1.2\r\n")},
+       TReply{test::HttpReply("200 OK", html)},
+       -1,
+       "error Die von " + base + "Kavio.zip geladene Datei ist kein vollständiges Zip-Archiv. Es wurde nichts ersetzt.",
+       false},
+      {"download_empty_body",
+       {test::HttpReply("200 OK", "1.0.1.2")},
+       TReply{test::HttpReply("200 OK", "")},
+       -1,
+       "error Die von " + base + "Kavio.zip geladene Datei ist kein vollständiges Zip-Archiv. Es wurde nichts ersetzt.",
+       false},
+      {"download_damaged_zip",
+       {test::HttpReply("200 OK", "1.0.1.2")},
+       TReply{test::HttpReply("200 OK", zip.left(zip.size() - 30))},
+       -1,
+       "error Die von " + base + "Kavio.zip geladene Datei ist kein vollständiges Zip-Archiv. Es wurde nichts ersetzt.",
+       false},
+      {"download_404",
+       {test::HttpReply("200 OK", "1.0.1.2")},
+       std::nullopt,
+       -1,
+       "error Der Updateserver hat auf " + base + "Kavio.zip mit einem Fehler geantwortet (Status 404). Abbruch.",
+       false},
+      {"download_slow_drip",
+       {test::HttpReply("200 OK", "1.0.1.2")},
+       TReply{test::HttpReply("200 OK", zip), 0, 50, 64},
+       -1,
+       "error Der Updateserver hat auf " + base + "Kavio.zip nicht rechtzeitig geantwortet. Abbruch.",
+       false},
+      {"download_cancelled",
+       {test::HttpReply("200 OK", "1.0.1.2")},
+       TReply{test::HttpReply("200 OK", zip), 0, 20, 1024},
+       2048,
+       "information Der Download wird abgebrochen.",
+       false},
+      {"download_zip",
+       {test::HttpReply("200 OK", "1.0.1.2")},
+       TReply{test::HttpReply("200 OK", zip)},
+       -1,
+       "final Die neue Datei wurde unter %2/Kavio.zip gespeichert.",
+       true},
+  };
+  for (const auto& c : cases) {
+    test::TLoopbackServer server;
+    server.Set("/kavio/kavio.ver", c.Version);
+    if (c.Download) server.Set("/kavio/Kavio.zip", *c.Download);
+    QTemporaryDir dir;
+    THttpHost host;
+    host.Documents = dir.path();
+    host.Executable = dir.path() + "/prog/kavio";
+    host.CancelAfter = c.CancelAfter;
+    const QString old = test::WriteFile(dir.path() + "/prog", "Kavio.zip", "the copy in use");
+    TLumoInternetUpdate update(host, nullptr, "1.0.1.1");
+    update.SetWebAddress(server.Authority() + "/kavio");
+    update.WebVersionFileName = "kavio.ver";
+    update.WebDownloadFileName = "Kavio.zip";
+    update.InternetUpdate();
+    EXPECT_EQ(host.Log.last(), QString(c.Last).replace("%1", server.Authority()).replace("%2", dir.path() + "/prog"))
+        << c.Name;
+    const QStringList files = QDir(dir.path() + "/prog").entryList(QDir::Files | QDir::Hidden);
+    if (c.Replaced) {
+      QFile file(old);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      EXPECT_EQ(file.readAll(), zip) << c.Name;
+      EXPECT_EQ(files, (QStringList{"Kavio.zip", "Kavio.zip_1.0.1.1", "Kavio.zip_old"})) << c.Name;
+    } else {
+      // Nothing replaced, nothing left behind.
+      EXPECT_EQ(files, QStringList{"Kavio.zip"}) << c.Name;
+      QFile file(old);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      EXPECT_EQ(file.readAll(), "the copy in use") << c.Name;
+    }
+  }
 }

@@ -1,16 +1,11 @@
+#include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 #include "platform/HttpDownload.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QUrl>
-#include <arpa/inet.h>
-#include <atomic>
-#include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace kavio;
 using platform::DownloadToFile;
@@ -18,58 +13,10 @@ using platform::THttpLimits;
 
 namespace {
 
-// A one-connection-at-a-time HTTP server on the loopback address that answers every request
-// with the same canned reply, and keeps the last request it saw.
-class TLoopbackServer {
- public:
-  explicit TLoopbackServer(QByteArray AReply, int AStallMs = 0) : FReply(std::move(AReply)), FStallMs(AStallMs) {
-    FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length);
-    FPort = ntohs(address.sin_port);
-    ::listen(FSocket, 4);
-    FThread = std::thread([this] { Serve(); });
-  }
-  ~TLoopbackServer() {
-    FStop = true;
-    ::shutdown(FSocket, SHUT_RDWR);
-    ::close(FSocket);
-    FThread.join();
-  }
-  QString Url(const char* APath) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(APath); }
-  QByteArray LastRequest() const { return FRequest; }
-
- private:
-  void Serve() {
-    while (!FStop) {
-      const int client = ::accept(FSocket, nullptr, nullptr);
-      if (client < 0) return;
-      char buffer[4096];
-      const ssize_t got = ::read(client, buffer, sizeof buffer);
-      if (got > 0) FRequest = QByteArray(buffer, static_cast<qsizetype>(got));
-      if (FStallMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FStallMs));
-      // A client that gave up (the time-out cases) has closed its end, and the write fails then.
-      [[maybe_unused]] const ssize_t sent = ::write(client, FReply.constData(), static_cast<size_t>(FReply.size()));
-      ::close(client);
-    }
-  }
-  QByteArray FReply;
-  int FStallMs;
-  int FSocket;
-  int FPort;
-  std::atomic<bool> FStop{false};
-  std::thread FThread;
-  QByteArray FRequest;
-};
+using test::TLoopbackServer;
 
 QByteArray Reply(const char* AStatus, const QByteArray& ABody, bool ALength = true) {
-  QByteArray reply = QByteArray("HTTP/1.1 ") + AStatus + "\r\nConnection: close\r\n";
-  if (ALength) reply += "Content-Length: " + QByteArray::number(ABody.size()) + "\r\n";
-  return reply + "\r\n" + ABody;
+  return test::HttpReply(AStatus, ABody, ALength);
 }
 
 QByteArray ReadAll(const QString& APath) {
@@ -93,22 +40,30 @@ TEST(HttpDownload, CompleteDownloadTakesItsName) {
 }
 
 TEST(HttpDownload, FailuresLeaveNothingBehind) {
+  using platform::THttpFailure;
   struct TCase {
     const char* Name;
-    QByteArray Reply;
-    int StallMs;
+    TLoopbackServer::TReply Reply;
     qint64 MaxBytes;
+    THttpFailure Failure;
   };
   const TCase cases[] = {
-      {"status_404", Reply("404 Not Found", "nothing here"), 0, 1024},
-      {"status_500", Reply("500 Internal Server Error", ""), 0, 1024},
-      {"too_large_with_length", Reply("200 OK", QByteArray(5000, 'x')), 0, 1024},
-      {"too_large_without_length", Reply("200 OK", QByteArray(5000, 'x'), false), 0, 1024},
-      {"truncated_body", Reply("200 OK", "abc").replace("Content-Length: 3", "Content-Length: 300"), 0, 1024},
-      {"total_timeout", Reply("200 OK", "late"), 1500, 1024},
+      {"status_404", {Reply("404 Not Found", "nothing here")}, 1024, THttpFailure::Status},
+      {"status_404_with_a_large_page", {Reply("404 Not Found", QByteArray(5000, 'x'))}, 1024, THttpFailure::Status},
+      {"status_500", {Reply("500 Internal Server Error", "")}, 1024, THttpFailure::Status},
+      {"too_large_with_length", {Reply("200 OK", QByteArray(5000, 'x'))}, 1024, THttpFailure::TooLarge},
+      {"too_large_without_length", {Reply("200 OK", QByteArray(5000, 'x'), false)}, 1024, THttpFailure::TooLarge},
+      {"truncated_body",
+       {Reply("200 OK", "abc").replace("Content-Length: 3", "Content-Length: 300")},
+       1024,
+       THttpFailure::Connection},
+      {"total_timeout", {Reply("200 OK", "late"), 1500}, 1024, THttpFailure::Timeout},
+      // Bytes keep coming, too slowly to end within the total time-out.
+      {"slow_drip", {Reply("200 OK", QByteArray(400, 'x')), 0, 50, 2}, 1024, THttpFailure::Timeout},
   };
   for (const auto& c : cases) {
-    TLoopbackServer server(c.Reply, c.StallMs);
+    TLoopbackServer server;
+    server.Set("/Kavio.zip", c.Reply);
     QTemporaryDir dir;
     const QString path = dir.path() + "/Kavio.zip_new";
     THttpLimits limits;
@@ -116,9 +71,37 @@ TEST(HttpDownload, FailuresLeaveNothingBehind) {
     limits.TotalTimeoutMs = 500;
     const auto result = DownloadToFile(server.Url("/Kavio.zip"), path, limits);
     EXPECT_FALSE(result.Ok) << c.Name;
+    EXPECT_EQ(result.Failure, c.Failure) << c.Name;
     EXPECT_FALSE(result.Error.isEmpty()) << c.Name;
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.Name;
   }
+}
+
+TEST(HttpDownload, StalledTransferEndsAndProgressCanCancel) {
+  TLoopbackServer server;
+  // 4 KiB in pieces of 256 bytes, 100 ms apart.
+  server.Set("/Kavio.zip", {Reply("200 OK", QByteArray(4096, 'z')), 0, 100, 256});
+  server.Set("/stalled", {Reply("200 OK", "late"), 2500});
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/Kavio.zip_new";
+
+  QList<qint64> seen;
+  const auto cancelled = DownloadToFile(server.Url("/Kavio.zip"), path, {}, [&](qint64 AReceived, qint64 ATotal) {
+    seen.append(AReceived);
+    EXPECT_TRUE(ATotal == 0 || ATotal == 4096);
+    return AReceived < 512;  // stop once some bytes are in
+  });
+  EXPECT_FALSE(cancelled.Ok);
+  EXPECT_EQ(cancelled.Failure, platform::THttpFailure::Cancelled);
+  ASSERT_FALSE(seen.isEmpty());
+  EXPECT_GE(seen.last(), 512);
+  EXPECT_LT(seen.last(), 4096);
+
+  THttpLimits limits;
+  limits.StallTimeoutMs = 1000;  // nothing for a second: over
+  const auto stalled = DownloadToFile(server.Url("/stalled"), path, limits);
+  EXPECT_EQ(stalled.Failure, platform::THttpFailure::Timeout);
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(HttpDownload, NoServerFails) {
@@ -131,6 +114,7 @@ TEST(HttpDownload, NoServerFails) {
   QTemporaryDir dir;
   const auto result = DownloadToFile(QStringLiteral("http://127.0.0.1:%1/x").arg(port), dir.path() + "/x");
   EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(result.Failure, platform::THttpFailure::Connection);
   EXPECT_FALSE(QFile::exists(dir.path() + "/x"));
   EXPECT_FALSE(DownloadToFile(QStringLiteral("http://127.0.0.1:%1/x").arg(port), "/proc/no/such/dir/x").Ok);
 }
