@@ -9,6 +9,7 @@
 
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
+DEB_BUILD   ?= build-deb
 FUZZ_BUILD  ?= build-fuzz
 BENCH_BUILD ?= build-bench
 JOBS        ?= $(shell nproc)
@@ -82,15 +83,18 @@ test-fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	bash fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# The Debian packages kavio (the window) and kavio-cli, from the same build.
-package: build
-	rm -f $(BUILD)/kavio_*.deb $(BUILD)/kavio-cli_*.deb
-	cd $(BUILD) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(BUILD)/kavio_*.deb $(CURDIR)/$(BUILD)/kavio-cli_*.deb
+# The Debian packages kavio (the window) and kavio-cli, from a build of their own: a package is
+# updated by the package manager, so it is built without the online update, and without tests.
+package: deps-run
+	cmake -S . -B $(DEB_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVIO_TESTS=OFF -DKAVIO_ONLINE_UPDATE=OFF
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/kavio_*.deb $(DEB_BUILD)/kavio-cli_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(DEB_BUILD)/kavio_*.deb $(CURDIR)/$(DEB_BUILD)/kavio-cli_*.deb
 
 # lintian on both packages; then unpacks each into a temporary root and runs what it holds from
 # there (kavio under Xvfb on a folder), so that a file missing from a package fails.
 test-package: deps package
-	bash scripts/check-package.sh $(BUILD)
+	bash scripts/check-package.sh $(DEB_BUILD)
 
 PREFIX ?= /usr/local
 install: build
@@ -102,4 +106,4 @@ bench: deps
 	bash bench/run-benchmarks.sh $(BENCH_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(DEMO)
+	rm -rf $(BUILD) $(DEB_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(DEMO)
