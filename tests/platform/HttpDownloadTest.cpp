@@ -1,16 +1,16 @@
 #include "TestSupport.h"
 #include "platform/HttpDownload.h"
 
-#include <QDir>
-#include <QFile>
-#include <QUrl>
 #include <arpa/inet.h>
-#include <atomic>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+#include <atomic>
+#include <thread>
 
 using namespace kavio;
 using platform::DownloadToFile;

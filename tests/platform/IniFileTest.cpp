@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 #include "platform/IniFile.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 using namespace kavio;
 using platform::TIniFile;
@@ -30,8 +30,9 @@ TEST(IniFile, NewFileLayout) {
 
 TEST(IniFile, KeepsWhatItDoesNotKnowAndMatchesWithoutCase) {
   TIniFile ini;
-  ini.LoadFromBytes("; kept comment\r\n[formmain]\r\n  Flags =  2 \r\nno equals sign\r\n\r\n\r\nFlags=3\r\n"
-                    "[Other]\r\nx=1\r\n");
+  ini.LoadFromBytes(
+      "; kept comment\r\n[formmain]\r\n  Flags =  2 \r\nno equals sign\r\n\r\n\r\nFlags=3\r\n"
+      "[Other]\r\nx=1\r\n");
   EXPECT_EQ(ini.ReadString("FormMain", "FLAGS"), "2");  // the first of two, trimmed
   EXPECT_TRUE(ini.SectionExists("FORMMAIN"));
   EXPECT_FALSE(ini.ValueExists("FormMain", "NormPos"));
@@ -80,9 +81,18 @@ TEST(IniFile, ValueForms) {
     const char* Value;
     std::optional<bool> Expected;
   };
-  const TCase bools[] = {{"TRUE", true}, {"yes", true}, {"Y", true}, {"7", true}, {"-1", true},
-                         {"false", false}, {"No", false}, {"n", false}, {"0", false}, {"", false},
-                         {"vielleicht", std::nullopt}, {"1.5", std::nullopt}};
+  const TCase bools[] = {{"TRUE", true},
+                         {"yes", true},
+                         {"Y", true},
+                         {"7", true},
+                         {"-1", true},
+                         {"false", false},
+                         {"No", false},
+                         {"n", false},
+                         {"0", false},
+                         {"", false},
+                         {"vielleicht", std::nullopt},
+                         {"1.5", std::nullopt}};
   for (const auto& c : bools) EXPECT_EQ(platform::ParseIniBool(c.Value), c.Expected) << c.Value;
   EXPECT_EQ(platform::ParseIniInteger(" -12 "), -12);
   EXPECT_EQ(platform::ParseIniInteger("96dpi"), std::nullopt);
