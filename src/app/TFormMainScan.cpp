@@ -6,6 +6,7 @@
 #include "app/TListPanes.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -50,8 +51,8 @@ void TFormMain::ScanOnce() {
   Panes->ClearDetails();
   FLastScan = {};
   if (!FScan) return;
-  FLastScan = FScan->ScanFiles(FileListBox1->Directory(), FileListBox1->FileNames(), ScanOptions(),
-                               [this](const rename::TPreviewRow& ARow) { Panes->AppendRow(ARow); });
+  FLastScan = FScan->ScanNames(QFile::encodeName(FileListBox1->Directory()), FileListBox1->FileNameBytes(),
+                               ScanOptions(), [this](const rename::TPreviewRow& ARow) { Panes->AppendRow(ARow); });
 }
 
 }  // namespace kavio::app

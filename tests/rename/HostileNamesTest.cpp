@@ -253,3 +253,13 @@ TEST_F(HostileNames, NextBackupRemovesTheTemporaryOfAKilledOne) {
   EXPECT_EQ(archive, Dir.path() + "/20150131_142501_EmailBackup.zip");
   EXPECT_EQ(Names(), (QList<QByteArray>{"20150131_142501_EmailBackup.zip", "a.eml"}));
 }
+
+// A listed name that is a FIFO by the time it is read neither blocks the scan nor the run.
+TEST_F(HostileNames, FifoInPlaceOfAMailNeverBlocks) {
+  ASSERT_EQ(::mkfifoat(Folder().Fd(), "f.eml", 0644), 0);
+  const TScanOptions options{TMailKind::Eml, true, true};
+  const TScanResult scan = Scan.ScanFolder(Folder(), {"f.eml"}, options);
+  ASSERT_EQ(scan.Rows.size(), 1);
+  EXPECT_EQ(scan.Rows[0].State, TRowState::Unreadable);
+  EXPECT_EQ(Run.ChangeFile(Folder(), "f.eml", options).Outcome, TApplyOutcome::Unreadable);
+}
