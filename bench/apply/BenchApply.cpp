@@ -4,6 +4,7 @@
 
 #include "extract/TFormViewMail.h"
 #include "platform/FileOps.h"
+#include "platform/Folder.h"
 #include "rename/ApplyRun.h"
 #include "rename/BackupArchive.h"
 #include "rename/FolderListing.h"
@@ -78,13 +79,14 @@ void BM_ApplyStep(benchmark::State& AState) {
   bool on = true;
   for (auto _ : AState) {
     AState.PauseTiming();
-    const QStringList names = rename::ListMailFiles(folder.Dir.path(), QStringLiteral("*.eml"));
+    const platform::TFolder dir(QFile::encodeName(folder.Dir.path()));  // opened once per run, as the run does
+    const QList<QByteArray> names = rename::ListMailFileNames(dir, QStringLiteral("*.eml"));
     const rename::TScanOptions options{rename::TMailKind::Eml, on, on};  // every file moves each time
     on = !on;
     AState.ResumeTiming();
     int done = 0;
-    for (const QString& name : names)
-      done += run.ChangeFile(folder.Dir.path(), name, options).Outcome == rename::TApplyOutcome::Renamed;
+    for (const QByteArray& name : names)
+      done += run.ChangeFile(dir, name, options).Outcome == rename::TApplyOutcome::Renamed;
     if (done != FileCount) AState.SkipWithError("not every file was renamed");
   }
   AState.SetItemsProcessed(AState.iterations() * FileCount);
@@ -92,22 +94,21 @@ void BM_ApplyStep(benchmark::State& AState) {
 
 void BM_RenameAndRedate(benchmark::State& AState) {
   TFolder& folder = Folder();
-  const QStringList names = rename::ListMailFiles(folder.Dir.path(), QStringLiteral("*.eml"));
-  const QDateTime instant(QDate(2015, 3, 1), QTime(12, 0), Qt::UTC);
+  const platform::TFolder dir(QFile::encodeName(folder.Dir.path()));
+  const QList<QByteArray> names = rename::ListMailFileNames(dir, QStringLiteral("*.eml"));
+  const timespec instant = platform::ToTimespec(QDateTime(QDate(2015, 3, 1), QTime(12, 0), Qt::UTC));
   bool there = true;
   for (auto _ : AState) {
-    for (const QString& name : names) {
-      const QString a = folder.Dir.path() + "/" + name, b = folder.Dir.path() + "/x" + name;
-      if (platform::RenameNoReplace(there ? a : b, there ? b : a) != 0 ||
-          platform::SetLastWriteTime(there ? b : a, instant) != 0)
+    for (const QByteArray& name : names) {
+      const QByteArray a = name, b = "x" + name;
+      if (dir.RenameNoReplace(there ? a : b, there ? b : a) != 0 || dir.SetLastWriteTime(there ? b : a, instant) != 0)
         AState.SkipWithError("rename or re-dating failed");
     }
     there = !there;
   }
   AState.SetItemsProcessed(AState.iterations() * FileCount);
   if (!there)  // back to the names of the listing
-    for (const QString& name : names)
-      platform::RenameNoReplace(folder.Dir.path() + "/x" + name, folder.Dir.path() + "/" + name);
+    for (const QByteArray& name : names) dir.RenameNoReplace("x" + name, name);
 }
 
 void BM_Backup(benchmark::State& AState) {

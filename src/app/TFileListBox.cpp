@@ -3,6 +3,7 @@
 #include "rename/FolderListing.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace kavio::app {
 
@@ -24,12 +25,26 @@ void TFileListBox::Update() {
   // The window's own use of bare names relies on it; a folder that is gone leaves the current
   // folder as it was, and lists nothing.
   QDir::setCurrent(FDirectory);
-  addItems(rename::ListMailFiles(FDirectory, FMask));
+  const platform::TFolder folder(QFile::encodeName(FDirectory));
+  for (const QByteArray& name : rename::ListMailFileNames(folder, FMask)) {
+    auto* row = new QListWidgetItem(platform::DisplayName(name), this);
+    row->setData(Qt::UserRole, name);
+  }
 }
 
 void TFileListBox::ClearFolder() {
   FDirectory.clear();
   clear();
+}
+
+QList<QByteArray> TFileListBox::FileNameBytes() const {
+  QList<QByteArray> names;
+  names.reserve(count());
+  for (int i = 0; i < count(); ++i) {
+    const QVariant bytes = item(i)->data(Qt::UserRole);
+    names.append(bytes.isValid() ? bytes.toByteArray() : QFile::encodeName(item(i)->text()));
+  }
+  return names;
 }
 
 QStringList TFileListBox::FileNames() const {

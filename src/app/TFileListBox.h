@@ -6,6 +6,8 @@
 
 #include "app/TListBox.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QStringList>
 
 namespace kavio::app {
@@ -28,6 +30,8 @@ class TFileListBox : public TListBox {
   void ClearFolder();
 
   QStringList FileNames() const;
+  // The files' names as bytes on disk, row by row (FileNames() is their display).
+  QList<QByteArray> FileNameBytes() const;
 
  private:
   QString FDirectory;

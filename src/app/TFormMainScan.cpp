@@ -8,6 +8,7 @@
 #include "app/TListPanes.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,8 +88,8 @@ void TFormMain::ScanOnce(bool AQuiet) {
   ReportUnreadableFolder(folder);
   if (!FScan) return;
   TReportBatch batch(FReporter, AQuiet);
-  FLastScan = FScan->ScanFiles(FileListBox1->Directory(), FileListBox1->FileNames(), ScanOptions(),
-                               [this](const rename::TPreviewRow& ARow) {
+  FLastScan = FScan->ScanNames(QFile::encodeName(FileListBox1->Directory()), FileListBox1->FileNameBytes(),
+                               ScanOptions(), [this](const rename::TPreviewRow& ARow) {
                                  Panes->AppendRow(ARow);
                                  if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
                                  FPump->Pump();

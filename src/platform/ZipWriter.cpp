@@ -3,18 +3,25 @@
 #include "platform/FileOps.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 #include <QFile>
-#include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <exception>
+#include <memory>
 #include <vector>
 
 namespace kavio::platform {
 
 namespace {
+
+struct TZipDiscard {
+  void operator()(zip_t* AZip) const { zip_discard(AZip); }
+};
+using TZipPtr = std::unique_ptr<zip_t, TZipDiscard>;
 
 // Counts the bytes stored and turns them into a rising percentage. 100 is left to the end,
 // when the archive has its final name.
@@ -42,15 +49,17 @@ class TByteProgress {
 // What the writer learns of one entry while libzip reads it.
 struct TEntryRecord {
   qint64 BytesRead = 0;
+  int Errno = 0;               // the file could not be opened or read
   std::exception_ptr Failure;  // an exception of the progress handler, carried past libzip
 };
 
-// A libzip source that reads one file and counts what it reads.
+// A libzip source that reads one file of the folder and counts what it reads.
 struct TFileSource {
-  QByteArray Path;
+  const TFolder* Folder = nullptr;
+  QByteArray Name;
   qint64 Size = 0;
   time_t MTime = 0;
-  int Fd = -1;
+  TFd Fd;
   TEntryRecord* Record = nullptr;
   TByteProgress* Progress = nullptr;
   zip_error_t Error;
@@ -59,20 +68,24 @@ struct TFileSource {
 zip_int64_t FileSourceCallback(void* AState, void* AData, zip_uint64_t ALength, zip_source_cmd_t ACommand) {
   auto* source = static_cast<TFileSource*>(AState);
   switch (ACommand) {
-    case ZIP_SOURCE_OPEN:
-      source->Fd = ::open(source->Path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-      if (source->Fd < 0) {
-        zip_error_set(&source->Error, ZIP_ER_OPEN, errno);
+    case ZIP_SOURCE_OPEN: {
+      int error = 0;
+      source->Fd = source->Folder->OpenForReading(source->Name, error);
+      if (!source->Fd) {
+        source->Record->Errno = error;
+        zip_error_set(&source->Error, ZIP_ER_OPEN, error);
         return -1;
       }
       source->Record->BytesRead = 0;
       return 0;
+    }
     case ZIP_SOURCE_READ: {
       ssize_t got;
       do {
-        got = ::read(source->Fd, AData, ALength);
+        got = ::read(source->Fd.Get(), AData, ALength);
       } while (got < 0 && errno == EINTR);
       if (got < 0) {
+        source->Record->Errno = errno;
         zip_error_set(&source->Error, ZIP_ER_READ, errno);
         return -1;
       }
@@ -87,8 +100,7 @@ zip_int64_t FileSourceCallback(void* AState, void* AData, zip_uint64_t ALength, 
       return got;
     }
     case ZIP_SOURCE_CLOSE:
-      if (source->Fd >= 0) ::close(source->Fd);
-      source->Fd = -1;
+      source->Fd.Reset();
       return 0;
     case ZIP_SOURCE_STAT: {
       auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, AData, ALength, &source->Error);
@@ -102,7 +114,6 @@ zip_int64_t FileSourceCallback(void* AState, void* AData, zip_uint64_t ALength, 
     case ZIP_SOURCE_ERROR:
       return zip_error_to_data(&source->Error, AData, ALength);
     case ZIP_SOURCE_FREE:
-      if (source->Fd >= 0) ::close(source->Fd);
       zip_error_fini(&source->Error);
       delete source;
       return 0;
@@ -115,20 +126,18 @@ zip_int64_t FileSourceCallback(void* AState, void* AData, zip_uint64_t ALength, 
   }
 }
 
-QString WriteFailure(const QString& AArchivePath, const QString& AReason) {
-  return QStringLiteral("Das Archiv \"%1\" konnte nicht geschrieben werden: %2").arg(AArchivePath, AReason);
+QString ZipErrorText(int ACode) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, ACode);
+  const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+  zip_error_fini(&error);
+  return text;
 }
 
-QString ZipErrorText(zip_error_t* AError) { return QString::fromLocal8Bit(zip_error_strerror(AError)); }
+QString ZipText(zip_t* AZip) { return QString::fromLocal8Bit(zip_strerror(AZip)); }
 
-// Flushes a file or folder to the disk; errno or 0.
-int SyncPath(const QByteArray& APath, int AFlags) {
-  const int fd = ::open(APath.constData(), O_RDONLY | O_CLOEXEC | AFlags);
-  if (fd < 0) return errno;
-  const int rc = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return rc;
-}
+// Bytes that are not UTF-8 come back from the round trip as U+FFFD.
+bool IsUtf8(const QByteArray& AName) { return QString::fromUtf8(AName).toUtf8() == AName; }
 
 // The extended time stamp (Info-ZIP "UT", 0x5455) with the last-write time, so that unpacking
 // restores it to the second and in UTC rather than as the DOS local time.
@@ -140,177 +149,241 @@ void AddTimeStamp(zip_t* AZip, zip_uint64_t AIndex, time_t AMTime) {
   zip_file_extra_field_set(AZip, AIndex, 0x5455, ZIP_EXTRA_FIELD_NEW, data, sizeof data, ZIP_FL_LOCAL | ZIP_FL_CENTRAL);
 }
 
-// Removes the temporary file unless it has been handed on.
+// The hidden temporary file of the archive, created and locked by this writer; removed when it
+// goes unless it has been handed on.
 class TTemporaryFile {
  public:
-  explicit TTemporaryFile(QByteArray APath) : FPath(std::move(APath)) {}
-  ~TTemporaryFile() {
-    if (!FPath.isEmpty()) ::unlink(FPath.constData());
+  TTemporaryFile(const TFolder& AFolder, const QByteArray& AArchiveName, mode_t AMode) : FFolder(AFolder) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      QByteArray name = '.' + AArchiveName + '.';
+      for (int i = 0; i < 6; ++i) name += letters[QRandomGenerator::system()->bounded(62)];
+      int fd;
+      do {
+        fd = ::openat(AFolder.Fd(), name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, AMode);
+      } while (fd < 0 && errno == EINTR);
+      if (fd < 0 && errno == EEXIST) continue;
+      if (fd < 0) throw TZipError(TZipError::TKind::Write, AArchiveName, errno, {});
+      FFd = TFd(fd);
+      FName = name;
+      ::flock(FFd.Get(), LOCK_EX);  // a later run leaves a held temporary alone
+      return;
+    }
+    throw TZipError(TZipError::TKind::Write, AArchiveName, EEXIST, {});
   }
-  void Release() { FPath.clear(); }
-  const QByteArray& Path() const { return FPath; }
+  ~TTemporaryFile() {
+    if (!FName.isEmpty()) FFolder.Unlink(FName);
+  }
+  TTemporaryFile(const TTemporaryFile&) = delete;
+  TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+
+  // libzip writes the archive to a file of its own and renames it to this name at the end: hold
+  // that file now.
+  int Reopen(mode_t AMode) {
+    int error = 0;
+    TFd fd(::openat(FFolder.Fd(), FName.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) return errno;
+    ::flock(fd.Get(), LOCK_EX);
+    if (::fchmod(fd.Get(), AMode) != 0) error = errno;
+    FFd = std::move(fd);
+    return error;
+  }
+  void Release() { FName.clear(); }
+  const QByteArray& Name() const { return FName; }
+  int Fd() const { return FFd.Get(); }
 
  private:
-  QByteArray FPath;
+  const TFolder& FFolder;
+  TFd FFd;
+  QByteArray FName;
 };
+
+// Whether a name is one of our temporary names for an archive name ending with ASuffix:
+// "." + archive name + "." + 6 characters, and libzip's own with another "." + 6 characters.
+// AOuterLength gets the length of the first form.
+bool IsTemporaryName(const QByteArray& AName, const QByteArray& ASuffix, qsizetype& AOuterLength) {
+  if (!AName.startsWith('.') || ASuffix.isEmpty()) return false;
+  const qsizetype at = AName.indexOf(ASuffix + '.');
+  if (at < 2) return false;
+  const qsizetype tail = AName.size() - (at + ASuffix.size() + 1);
+  if (tail != 6 && !(tail == 13 && AName[AName.size() - 7] == '.')) return false;
+  AOuterLength = at + ASuffix.size() + 7;
+  return true;
+}
+
+// Whether some process holds a lock on the file (or, for a name that is gone, false).
+bool IsHeld(const TFolder& AFolder, const QByteArray& AName) {
+  TFd fd(::openat(AFolder.Fd(), AName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return false;
+  return ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
 
 }  // namespace
 
-void TZipWriter::Write(const QString& AArchivePath, const QList<TZipEntry>& AEntries, const TProgress& AProgress) {
-  if (AEntries.isEmpty()) throw TZipError(WriteFailure(AArchivePath, QStringLiteral("keine Dateien")));
-  const QByteArray finalPath = QFile::encodeName(AArchivePath);
-  struct stat st {};
-  if (::lstat(finalPath.constData(), &st) == 0)
-    throw TZipError(WriteFailure(AArchivePath, QStringLiteral("eine Datei dieses Namens ist schon vorhanden")));
+TZipError::TZipError(TKind AKind, QByteArray AName, int AErrno, const QString& ALibraryText)
+    : TError(QString::fromUtf8(AName) + QStringLiteral(": ") + (AErrno ? ErrorText(AErrno) : ALibraryText)),
+      FKind(AKind),
+      FName(std::move(AName)),
+      FErrno(AErrno),
+      FLibraryText(ALibraryText) {}
 
-  // The hidden temporary name in the same folder: never listed, never matched by a mail mask.
-  const QFileInfo info(AArchivePath);
-  QByteArray pattern = QFile::encodeName(info.path() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
-  const int tempFd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (tempFd < 0) throw TZipError(WriteFailure(AArchivePath, ErrorText(errno)));
-  TTemporaryFile temp(pattern);
+QList<QByteArray> TZipWriter::RemoveStaleTemporaries(const TFolder& AFolder, const QByteArray& AArchiveSuffix) {
+  QList<QByteArray> removed;
+  for (const QByteArray& name : AFolder.AllNames()) {
+    qsizetype outerLength = 0;
+    if (!IsTemporaryName(name, AArchiveSuffix, outerLength)) continue;
+    struct stat st {};
+    if (AFolder.Stat(name, st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    // libzip's file belongs to the writer that holds our file of the shorter name.
+    if (IsHeld(AFolder, name) || (outerLength < name.size() && IsHeld(AFolder, name.left(outerLength)))) continue;
+    if (AFolder.Unlink(name) == 0) removed.append(name);
+  }
+  return removed;
+}
+
+void TZipWriter::Write(const TFolder& AFolder, const QByteArray& AArchiveName, const QList<QByteArray>& ANames,
+                       const TProgress& AProgress) {
+  if (!AFolder.IsOpen()) throw TZipError(TZipError::TKind::Write, AArchiveName, AFolder.Error(), {});
+  if (ANames.isEmpty()) throw TZipError(TZipError::TKind::NoFiles, AArchiveName, 0, {});
+  struct stat st {};
+  if (AFolder.Stat(AArchiveName, st) == 0) throw TZipError(TZipError::TKind::Exists, AArchiveName, EEXIST, {});
+
+  // The sizes and times as the files are now; the percentage is counted against these. The
+  // archive's mode: the permission bits that every file has.
+  std::vector<TEntryRecord> records(static_cast<size_t>(ANames.size()));
+  std::vector<struct stat> stats(static_cast<size_t>(ANames.size()));
+  qint64 total = 0;
+  mode_t mode = 0666;
+  for (qsizetype i = 0; i < ANames.size(); ++i) {
+    auto& fileStat = stats[static_cast<size_t>(i)];
+    if (const int error = AFolder.Stat(ANames[i], fileStat))
+      throw TZipError(TZipError::TKind::Unreadable, ANames[i], error, {});
+    if (!S_ISREG(fileStat.st_mode)) throw TZipError(TZipError::TKind::Unreadable, ANames[i], EINVAL, {});
+    total += fileStat.st_size;
+    mode &= fileStat.st_mode;
+  }
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  ::fchmod(tempFd, 0666 & ~mask);
-  ::close(tempFd);
+  mode &= ~mask;
 
-  // The sizes and times as the files are now; the percentage is counted against these.
-  std::vector<TEntryRecord> records(static_cast<size_t>(AEntries.size()));
-  std::vector<struct stat> stats(static_cast<size_t>(AEntries.size()));
-  qint64 total = 0;
-  for (qsizetype i = 0; i < AEntries.size(); ++i) {
-    auto& fileStat = stats[static_cast<size_t>(i)];
-    if (::lstat(QFile::encodeName(AEntries[i].SourcePath).constData(), &fileStat) != 0)
-      throw TZipError(WriteFailure(AArchivePath, AEntries[i].Name + QStringLiteral(": ") + ErrorText(errno)));
-    if (!S_ISREG(fileStat.st_mode))
-      throw TZipError(WriteFailure(AArchivePath, AEntries[i].Name + QStringLiteral(": keine einfache Datei")));
-    total += fileStat.st_size;
-  }
+  TTemporaryFile temp(AFolder, AArchiveName, mode);
+  const QByteArray tempPath = AFolder.PathOf(temp.Name());
   TByteProgress progress(AProgress, total);
   progress.Report(0);
 
   int zipErrorCode = 0;
-  zip_t* zip = zip_open(temp.Path().constData(), ZIP_CREATE | ZIP_TRUNCATE, &zipErrorCode);
-  if (!zip) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, zipErrorCode);
-    const QString text = ZipErrorText(&error);
-    zip_error_fini(&error);
-    throw TZipError(WriteFailure(AArchivePath, text));
-  }
-  const auto fail = [&](const QString& AReason) {
-    zip_discard(zip);
-    throw TZipError(WriteFailure(AArchivePath, AReason));
+  TZipPtr zip(zip_open(tempPath.constData(), ZIP_CREATE | ZIP_TRUNCATE, &zipErrorCode));
+  if (!zip) throw TZipError(TZipError::TKind::Write, AArchiveName, 0, ZipErrorText(zipErrorCode));
+  const auto fail = [&](const QByteArray& AName) {
+    throw TZipError(TZipError::TKind::Write, AName, 0, ZipText(zip.get()));
   };
-  for (qsizetype i = 0; i < AEntries.size(); ++i) {
+  for (qsizetype i = 0; i < ANames.size(); ++i) {
     const auto& fileStat = stats[static_cast<size_t>(i)];
     auto* state = new TFileSource;
-    state->Path = QFile::encodeName(AEntries[i].SourcePath);
+    state->Folder = &AFolder;
+    state->Name = ANames[i];
     state->Size = fileStat.st_size;
     state->MTime = fileStat.st_mtim.tv_sec;
     state->Record = &records[static_cast<size_t>(i)];
     state->Progress = &progress;
     zip_error_init(&state->Error);
-    zip_source_t* source = zip_source_function(zip, FileSourceCallback, state);
+    zip_source_t* source = zip_source_function(zip.get(), FileSourceCallback, state);
     if (!source) {
       zip_error_fini(&state->Error);
       delete state;
-      fail(QString::fromLocal8Bit(zip_strerror(zip)));
+      fail(ANames[i]);
     }
-    const zip_int64_t index = zip_file_add(zip, AEntries[i].Name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    // The name's bytes as they are; flagged as UTF-8 only when they are UTF-8 (else libzip
+    // stores them unchanged without the flag, as archivers on Windows write their code page).
+    const zip_flags_t encoding = IsUtf8(ANames[i]) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437;
+    const zip_int64_t index = zip_file_add(zip.get(), ANames[i].constData(), source, encoding);
     if (index < 0) {
       zip_source_free(source);
-      fail(AEntries[i].Name + QStringLiteral(": ") + QString::fromLocal8Bit(zip_strerror(zip)));
+      fail(ANames[i]);
     }
     const auto entry = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(zip, entry, ZIP_CM_DEFLATE, CompressionLevel) != 0 ||
-        zip_file_set_mtime(zip, entry, fileStat.st_mtim.tv_sec, 0) != 0)
-      fail(QString::fromLocal8Bit(zip_strerror(zip)));
-    AddTimeStamp(zip, entry, fileStat.st_mtim.tv_sec);
+    if (zip_set_file_compression(zip.get(), entry, ZIP_CM_DEFLATE, CompressionLevel) != 0 ||
+        zip_file_set_mtime(zip.get(), entry, fileStat.st_mtim.tv_sec, 0) != 0)
+      fail(ANames[i]);
+    AddTimeStamp(zip.get(), entry, fileStat.st_mtim.tv_sec);
   }
-  if (zip_close(zip) != 0) {
-    const QString text = QString::fromLocal8Bit(zip_strerror(zip));
-    zip_discard(zip);
-    for (const auto& record : records)
-      if (record.Failure) std::rethrow_exception(record.Failure);
-    throw TZipError(WriteFailure(AArchivePath, text));
+  if (zip_close(zip.get()) != 0) {
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (records[i].Failure) std::rethrow_exception(records[i].Failure);
+      if (records[i].Errno)
+        throw TZipError(TZipError::TKind::Unreadable, ANames[static_cast<qsizetype>(i)], records[i].Errno, {});
+    }
+    fail(AArchiveName);
   }
+  zip.release();  // closed
+  if (const int error = temp.Reopen(mode)) throw TZipError(TZipError::TKind::Write, AArchiveName, error, {});
 
   // Read back: every file, in order, with the size that was read from it.
-  const QList<TEntryInfo> written = ReadDirectory(QFile::decodeName(temp.Path()));
-  if (written.size() != AEntries.size())
-    throw TZipError(WriteFailure(
-        AArchivePath, QStringLiteral("das Archiv hält %1 statt %2 Dateien").arg(written.size()).arg(AEntries.size())));
+  const QList<TEntryInfo> written = ReadDirectory(tempPath);
+  if (written.size() != ANames.size()) throw TZipError(TZipError::TKind::Check, AArchiveName, 0, {});
   for (qsizetype i = 0; i < written.size(); ++i) {
-    if (written[i].Name != AEntries[i].Name || written[i].Size != records[static_cast<size_t>(i)].BytesRead)
-      throw TZipError(WriteFailure(AArchivePath, AEntries[i].Name + QStringLiteral(": im Archiv falsch abgelegt")));
+    if (written[i].NameBytes != ANames[i] || written[i].Size != records[static_cast<size_t>(i)].BytesRead)
+      throw TZipError(TZipError::TKind::Check, ANames[i], 0, {});
   }
-  if (const int error = SyncPath(temp.Path(), 0)) throw TZipError(WriteFailure(AArchivePath, ErrorText(error)));
-  if (const int error = RenameNoReplace(QFile::decodeName(temp.Path()), AArchivePath)) {
-    throw TZipError(WriteFailure(AArchivePath, error == EEXIST
-                                                   ? QStringLiteral("eine Datei dieses Namens ist schon vorhanden")
-                                                   : ErrorText(error)));
-  }
+  if (::fsync(temp.Fd()) != 0) throw TZipError(TZipError::TKind::Write, AArchiveName, errno, {});
+  if (const int error = AFolder.RenameNoReplace(temp.Name(), AArchiveName))
+    throw TZipError(error == EEXIST ? TZipError::TKind::Exists : TZipError::TKind::Write, AArchiveName, error, {});
   temp.Release();
-  SyncPath(QFile::encodeName(info.path()), O_DIRECTORY);
+  ::fsync(AFolder.Fd());
   progress.Report(100);
 }
 
 QList<TZipWriter::TEntryInfo> TZipWriter::ReadDirectory(const QString& AArchivePath) {
+  return ReadDirectory(QFile::encodeName(AArchivePath));
+}
+
+QList<TZipWriter::TEntryInfo> TZipWriter::ReadDirectory(const QByteArray& AArchivePath) {
+  const QByteArray& path = AArchivePath;
   int code = 0;
-  zip_t* zip = zip_open(QFile::encodeName(AArchivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-  if (!zip) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const QString text = ZipErrorText(&error);
-    zip_error_fini(&error);
-    throw TZipError(QStringLiteral("Das Archiv \"%1\" ist nicht lesbar: %2").arg(AArchivePath, text));
-  }
+  TZipPtr zip(zip_open(path.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+  if (!zip) throw TZipError(TZipError::TKind::Read, path, 0, ZipErrorText(code));
   QList<TEntryInfo> entries;
-  const zip_int64_t count = zip_get_num_entries(zip, 0);
+  const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
     zip_stat_t st;
-    if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0) {
-      const QString text = QString::fromLocal8Bit(zip_strerror(zip));
-      zip_discard(zip);
-      throw TZipError(QStringLiteral("Das Archiv \"%1\" ist nicht lesbar: %2").arg(AArchivePath, text));
-    }
+    if (zip_stat_index(zip.get(), index, ZIP_FL_ENC_RAW, &st) != 0)
+      throw TZipError(TZipError::TKind::Read, path, 0, ZipText(zip.get()));
     TEntryInfo entry;
-    entry.Name = QString::fromUtf8(st.name);
+    entry.NameBytes = QByteArray(st.name);
+    entry.Name = DisplayName(entry.NameBytes);
+    // Read as the format says (code page 437 unless flagged UTF-8), the name stays as stored
+    // only when it is flagged.
+    const char* strict = zip_get_name(zip.get(), index, ZIP_FL_ENC_STRICT);
+    entry.Utf8Flag = strict && entry.NameBytes == strict;
     entry.Size = static_cast<qint64>(st.size);
     entry.MTime = QDateTime::fromSecsSinceEpoch(st.mtime, Qt::UTC);
     entries.append(entry);
   }
-  zip_discard(zip);
   return entries;
 }
 
-QByteArray TZipWriter::ReadEntryData(const QString& AArchivePath, const QString& AName) {
+QByteArray TZipWriter::ReadEntryData(const QString& AArchivePath, const QByteArray& AName) {
+  const QByteArray path = QFile::encodeName(AArchivePath);
   int code = 0;
-  zip_t* zip = zip_open(QFile::encodeName(AArchivePath).constData(), ZIP_RDONLY, &code);
-  const auto failure = [&](const QString& AReason) {
-    return TZipError(QStringLiteral("Das Archiv \"%1\" ist nicht lesbar: %2").arg(AArchivePath, AReason));
-  };
-  if (!zip) throw failure(QString::number(code));
-  const QByteArray name = AName.toUtf8();
-  zip_stat_t st;
-  zip_file_t* file = nullptr;
-  if (zip_stat(zip, name.constData(), 0, &st) != 0 || !(file = zip_fopen(zip, name.constData(), 0))) {
-    const QString text = QString::fromLocal8Bit(zip_strerror(zip));
-    zip_discard(zip);
-    throw failure(text);
+  TZipPtr zip(zip_open(path.constData(), ZIP_RDONLY, &code));
+  if (!zip) throw TZipError(TZipError::TKind::Read, path, 0, ZipErrorText(code));
+  // By the stored bytes (libzip's own lookup does not find a name that is not UTF-8).
+  zip_int64_t index = -1;
+  const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+  for (zip_int64_t i = 0; i < count && index < 0; ++i) {
+    const char* name = zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (name && AName == name) index = i;
   }
+  if (index < 0) throw TZipError(TZipError::TKind::Read, AName, 0, ZipText(zip.get()));
+  zip_file_t* file = zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(index), 0);
+  if (!file) throw TZipError(TZipError::TKind::Read, AName, 0, ZipText(zip.get()));
   QByteArray data;
   char buffer[65536];
   zip_int64_t got;
   while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<qsizetype>(got));
-  const bool ok = got == 0 && zip_fclose(file) == 0;  // zip_fclose reports a wrong CRC
-  if (!ok) {
-    if (got != 0) zip_fclose(file);
-    zip_discard(zip);
-    throw failure(QStringLiteral("Daten von ") + AName);
-  }
-  zip_discard(zip);
+  const int closed = zip_fclose(file);  // reports a wrong CRC
+  if (got != 0 || closed != 0) throw TZipError(TZipError::TKind::Read, AName, 0, QStringLiteral("data"));
   return data;
 }
 

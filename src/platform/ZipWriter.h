@@ -1,29 +1,45 @@
 #pragma once
-// Writing a zip archive of files (libzip, deflate level 6). The archive is written under a hidden
-// temporary name in the target folder, read back and checked, flushed to the disk, and only then
-// given its final name, without ever replacing a file of that name: a run that is killed or fails
-// never leaves a partly written archive under the final name.
+// Writing a zip archive of the files of a folder (libzip, deflate level 6). The archive is
+// written under a hidden temporary name in that folder, which the writer holds locked (flock)
+// while it works, read back and checked, flushed to the disk, and only then given its final
+// name, without ever replacing a file of that name: a run that is killed or fails never leaves a
+// partly written archive under the final name, and the temporary file of a killed run is known
+// by its name and by nobody holding it (RemoveStaleTemporaries).
 
+#include "platform/Error.h"
+#include "platform/Folder.h"
+
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <functional>
-#include <stdexcept>
 
 namespace kavio::platform {
 
-class TZipError : public std::runtime_error {
+// What went wrong, with the facts; the layer above forms the text for the user.
+class TZipError : public TError {
  public:
-  explicit TZipError(const QString& AText) : std::runtime_error(AText.toStdString()), FText(AText) {}
-  const QString& Text() const { return FText; }
+  enum class TKind {
+    NoFiles,     // nothing to store
+    Exists,      // a file of the archive's name exists (it is left as it is)
+    Unreadable,  // a file to store cannot be read (Name, Errno)
+    Write,       // the archive cannot be written (Errno or LibraryText)
+    Check,       // the archive written does not read back as it should (Name when one entry)
+    Read,        // an archive cannot be read (ReadDirectory, ReadEntryData)
+  };
+  TZipError(TKind AKind, QByteArray AName, int AErrno, const QString& ALibraryText);
+  TKind Kind() const { return FKind; }
+  // The file concerned: a file to store, an entry, or the archive; its bytes.
+  const QByteArray& Name() const { return FName; }
+  int Errno() const { return FErrno; }
+  const QString& LibraryText() const { return FLibraryText; }
 
  private:
-  QString FText;
-};
-
-struct TZipEntry {
-  QString SourcePath;  // the file to store
-  QString Name;        // the entry's name in the archive
+  TKind FKind;
+  QByteArray FName;
+  int FErrno;
+  QString FLibraryText;
 };
 
 class TZipWriter {
@@ -34,24 +50,35 @@ class TZipWriter {
 
   static constexpr int CompressionLevel = 6;
 
-  // Writes the entries into a new archive AArchivePath. Each entry keeps its file's last-write
-  // time (DOS time and the extended time stamp). Throws TZipError when a file cannot be read, the
-  // archive cannot be written or does not read back with every entry and its size, or a file of
-  // the archive's name exists; then no file of that name has been created and no temporary file
-  // is left.
-  static void Write(const QString& AArchivePath, const QList<TZipEntry>& AEntries, const TProgress& AProgress = {});
+  // Writes the files ANames of AFolder into a new archive AArchiveName in the same folder, each
+  // under its name's bytes (flagged as UTF-8 only when the name is UTF-8) and with its
+  // last-write time (DOS time and the extended time stamp). The archive's permissions are no
+  // wider than those of every file it holds (and the umask). Throws TZipError; then no file of
+  // the archive's name has been created and no temporary file is left.
+  static void Write(const TFolder& AFolder, const QByteArray& AArchiveName, const QList<QByteArray>& ANames,
+                    const TProgress& AProgress = {});
+
+  // Removes the hidden temporary files of writes that were killed: names of the form
+  // ".<archive name>.XXXXXX" (and libzip's ".<archive name>.XXXXXX.XXXXXX") whose archive name
+  // ends with AArchiveSuffix, regular files of this user that no running writer holds. Returns
+  // the names removed.
+  static QList<QByteArray> RemoveStaleTemporaries(const TFolder& AFolder, const QByteArray& AArchiveSuffix);
 
   // Reads an archive back: the entries' names and uncompressed sizes in archive order, after a
   // consistency check of the local headers against the central directory. Throws TZipError.
   struct TEntryInfo {
-    QString Name;
+    QByteArray NameBytes;   // the name as stored
+    QString Name;           // for display
+    bool Utf8Flag = false;  // the entry's "name is UTF-8" flag (general purpose bit 11)
     qint64 Size = 0;
     QDateTime MTime;
   };
   static QList<TEntryInfo> ReadDirectory(const QString& AArchivePath);
+  static QList<TEntryInfo> ReadDirectory(const QByteArray& AArchivePath);
 
-  // The unpacked data of the entry AName (its CRC checked). Throws TZipError.
-  static QByteArray ReadEntryData(const QString& AArchivePath, const QString& AName);
+  // The unpacked data of the entry stored under the name's bytes (its CRC checked). Throws
+  // TZipError.
+  static QByteArray ReadEntryData(const QString& AArchivePath, const QByteArray& AName);
 };
 
 }  // namespace kavio::platform

@@ -32,6 +32,10 @@ QString RenameErrorText(const QString& AOldName) {
          QStringLiteral("\" konnte nicht umbenannt werden und wird übersprungen.");
 }
 
+QString RenameErrorText(const QString& AOldName, TNameRefusal ARefusal) {
+  return RenameErrorText(AOldName) + QLatin1Char(' ') + NameRefusalText(ARefusal);
+}
+
 QString DateErrorText(const QString& AOldName) {
   return QStringLiteral("Das Datum der Datei \"") + AOldName +
          QStringLiteral("\" konnte nicht geändert werden und die Datei wird übersprungen.");
@@ -55,8 +59,14 @@ int TApplyResult::SkippedCount() const {
 
 namespace {
 
-QString PathIn(const QString& AFolder, const QString& AName) {
-  return AFolder.endsWith(QLatin1Char('/')) ? AFolder + AName : AFolder + QLatin1Char('/') + AName;
+bool operator==(const timespec& A, const timespec& B) { return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec; }
+
+// Whether ANewName is the same file as the one examined under its old name (AOld): what a rename
+// by link and unlink leaves when it is killed between the two steps.
+bool IsLeftoverPair(const platform::TFolder& AFolder, const QByteArray& ANewName, const struct stat& AOld) {
+  struct stat st {};
+  return AFolder.Stat(ANewName, st) == 0 && S_ISREG(st.st_mode) && S_ISREG(AOld.st_mode) && st.st_dev == AOld.st_dev &&
+         st.st_ino == AOld.st_ino && st.st_nlink >= 2;
 }
 
 // The failures a rename reports as "could not be renamed": the name is taken, not allowed or too
@@ -72,8 +82,8 @@ bool IsRenameRefusal(int AErrno) {
 // for writing (read-only, protected, held by another program, no longer a plain file) or the
 // time cannot be stored.
 bool IsDateRefusal(int AErrno) {
-  static constexpr int errors[] = {EACCES, EPERM, EROFS,       ETXTBSY, ENOENT,    ELOOP,  EISDIR,
-                                   EINVAL, EBUSY, EWOULDBLOCK, ENXIO,   EOVERFLOW, ENOTDIR};
+  static constexpr int errors[] = {EACCES, EPERM, EROFS,       ETXTBSY, ENOENT,    ELOOP,   EISDIR,
+                                   EINVAL, EBUSY, EWOULDBLOCK, ENXIO,   EOVERFLOW, ENOTDIR, platform::TimeNotHeldError};
   return std::find(std::begin(errors), std::end(errors), AErrno) != std::end(errors);
 }
 
@@ -111,23 +121,30 @@ int TApplyRun::SetFileDateTime(const QString& APath, const QDateTime& AInstant) 
   return platform::SetLastWriteTime(APath, AInstant);
 }
 
-TScanResult TApplyRun::Scan(const QString& AFolder, const TScanOptions& AOptions) {
-  TScanResult result = FHooks.ReadFiles ? FHooks.ReadFiles() : FScan.ReadFiles(AFolder, AOptions);
+TScanResult TApplyRun::Scan(const platform::TFolder& AFolder, const TScanOptions& AOptions) {
+  TScanResult result = FHooks.ReadFiles
+                           ? FHooks.ReadFiles()
+                           : FScan.ScanFolder(AFolder, ListMailFileNames(AFolder, MaskOfKind(AOptions.Kind)), AOptions);
   if (FHooks.Scanned) FHooks.Scanned(result);
   return result;
 }
 
 TApplyResult TApplyRun::ExecuteFolder(const QByteArray& AFolder, const TApplyOptions& AOptions) {
-  return Execute(QFile::decodeName(AFolder), AOptions);
+  return Execute(platform::TFolder(AFolder), QFile::decodeName(AFolder), AOptions);
 }
 
 TApplyResult TApplyRun::Execute(const QString& AFolder, const TApplyOptions& AOptions) {
+  return Execute(platform::TFolder(QFile::encodeName(AFolder)), AFolder, AOptions);
+}
+
+TApplyResult TApplyRun::Execute(const platform::TFolder& AFolder, const QString& AFolderText,
+                                const TApplyOptions& AOptions) {
   TApplyResult result;
   if (FRunning) {
     result.End = TApplyResult::TEnd::Busy;
     return result;
   }
-  if (ListMailFiles(AFolder, MaskOfKind(AOptions.Scan.Kind)).isEmpty()) {
+  if (ListMailFileNames(AFolder, MaskOfKind(AOptions.Scan.Kind)).isEmpty()) {
     FReporter.Information(NoFilesText);
     result.End = TApplyResult::TEnd::NoFiles;
     return result;
@@ -138,30 +155,35 @@ TApplyResult TApplyRun::Execute(const QString& AFolder, const TApplyOptions& AOp
   }
   TBusyGuard busy(FRunning, FHooks, FReporter);
   QString archive;
-  if (AOptions.Backup) archive = WriteBackup(AFolder, AOptions.Scan.Kind, FReporter, FClock());
+  if (AOptions.Backup) archive = WriteBackup(AFolder, AOptions.Scan.Kind, FReporter, FClock);
   FReporter.Status(ChangeStatusText);
-  result = ChangeFileNames(AFolder, AOptions.Scan);
+  result = ChangeFolder(AFolder, AFolderText, AOptions.Scan);
   result.ArchivePath = archive;
   return result;
 }
 
 TApplyResult TApplyRun::ChangeFileNames(const QString& AFolder, const TScanOptions& AOptions) {
+  return ChangeFolder(platform::TFolder(QFile::encodeName(AFolder)), AFolder, AOptions);
+}
+
+TApplyResult TApplyRun::ChangeFolder(const platform::TFolder& AFolder, const QString& AFolderText,
+                                     const TScanOptions& AOptions) {
   TApplyResult result;
-  if (FHooks.AddRecentFolder) FHooks.AddRecentFolder(AFolder);
+  if (FHooks.AddRecentFolder) FHooks.AddRecentFolder(AFolderText);
   const TScanResult first = Scan(AFolder, AOptions);
   result.OutlookMissing = first.OutlookMissing;
   // The work list is the name pane: the scan's rows, or, when the scan ended early for want of
   // Outlook, the listing alone.
-  QStringList names;
+  QList<QByteArray> names;
   if (first.OutlookMissing) {
-    names = ListMailFiles(AFolder, MaskOfKind(AOptions.Kind));
+    names = ListMailFileNames(AFolder, MaskOfKind(AOptions.Kind));
   } else {
-    for (const auto& row : first.Rows) names.append(row.OldName);
+    for (const auto& row : first.Rows) names.append(row.OldNameBytes);
   }
   if (FHooks.ChangeStarted) FHooks.ChangeStarted();
   const int count = static_cast<int>(names.size());  // fixed: the folder is not re-read meanwhile
   result.Files.reserve(count);
-  if (FJournal) FJournal->BeginRun(AFolder);
+  if (FJournal) FJournal->BeginRun(QFile::decodeName(AFolder.Path()));
   for (int i = 0; i < count; ++i) {
     FReporter.Status(ChangeProgressText(i + 1, count));
     TApplyFile file = ChangeFile(AFolder, names[i], AOptions);
@@ -176,82 +198,81 @@ TApplyResult TApplyRun::ChangeFileNames(const QString& AFolder, const TScanOptio
 }
 
 TApplyFile TApplyRun::ChangeFile(const QString& AFolder, const QString& AOldName, const TScanOptions& AOptions) {
-  TApplyFile file;
-  file.OldName = AOldName;
-  file.CurrentName = AOldName;
-  file.OldNameBytes = QFile::encodeName(AOldName);
-  file.CurrentNameBytes = file.OldNameBytes;
-  const QString oldPath = PathIn(AFolder, AOldName);
+  return ChangeFile(platform::TFolder(QFile::encodeName(AFolder)), QFile::encodeName(AOldName), AOptions);
+}
 
-  if (!FScan.ReadMail(oldPath, AOptions.Kind)) {
-    struct stat st {};
-    const bool gone = ::lstat(QFile::encodeName(oldPath).constData(), &st) != 0 && errno == ENOENT;
-    file.Outcome = gone ? TApplyOutcome::Vanished : TApplyOutcome::Unreadable;
-    FReporter.Error(UnreadableErrorText(AOldName));
+TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteArray& AOldName,
+                                 const TScanOptions& AOptions) {
+  TApplyFile file;
+  file.OldNameBytes = AOldName;
+  file.CurrentNameBytes = AOldName;
+  file.OldName = platform::DisplayName(AOldName);
+  file.CurrentName = file.OldName;
+
+  const TMailFile mail = FScan.ReadMailFile(AFolder, AOldName, AOptions.Kind);
+  if (!mail.Header) {
+    file.Outcome = mail.Error == ENOENT ? TApplyOutcome::Vanished : TApplyOutcome::Unreadable;
+    FReporter.Error(UnreadableErrorText(file.OldName));
     return file;
   }
-  const platform::TIdMessage& message = FScan.IdMessage1();
-  file.MailDate = message.Date();
-  const TNewFileName newName = FormNewFileName(QFile::encodeName(AOldName), file.MailDate, message.From(),
-                                               AOptions.UsePreStrg, AOptions.UseFromStrg);
-  file.NewName = QFile::decodeName(newName.Name);
+  file.MailDate = mail.Header->Date();
+  const TNewFileName newName =
+      FormNewFileName(AOldName, file.MailDate, mail.Header->From(), AOptions.UsePreStrg, AOptions.UseFromStrg);
+  file.NewName = platform::DisplayName(newName.Name);
   file.NewNameBytes = newName.Name;
+  const timespec mailTime = platform::ToTimespec(file.MailDate);
 
   // The guarded block: renaming and re-dating.
   try {
-    QString path = oldPath;
-    const bool rename = file.NewName != AOldName;
+    const bool rename = newName.Name != AOldName;
     if (FJournal && (rename || file.MailDate.isValid()) && newName.Refusal == TNameRefusal::None) {
-      struct stat st {};
-      if (::stat(QFile::encodeName(oldPath).constData(), &st) == 0) {
-        TJournalStep step;
-        step.OldName = file.OldNameBytes;
-        step.NewName = newName.Name;
-        step.OldTime = {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
-        step.NewTime = step.OldTime;
-        if (file.MailDate.isValid()) {
-          const qint64 ms = file.MailDate.toMSecsSinceEpoch();
-          const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-          step.NewTime = {seconds, static_cast<std::int32_t>((ms - seconds * 1000) * 1000000)};
-          step.ChangesTime = true;
-        }
-        step.Device = st.st_dev;
-        step.Inode = st.st_ino;
-        step.Size = st.st_size;
-        FJournal->Record(step);
+      const struct stat& st = mail.Status;
+      TJournalStep step;
+      step.OldName = file.OldNameBytes;
+      step.NewName = newName.Name;
+      step.OldTime = {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
+      step.NewTime = step.OldTime;
+      if (file.MailDate.isValid()) {
+        step.NewTime = {static_cast<std::int64_t>(mailTime.tv_sec), static_cast<std::int32_t>(mailTime.tv_nsec)};
+        step.ChangesTime = true;
       }
+      step.Device = st.st_dev;
+      step.Inode = st.st_ino;
+      step.Size = st.st_size;
+      FJournal->Record(step);
     }
     if (rename) {
       // A name the rule refuses is never tried.
-      const int error = newName.Refusal == TNameRefusal::None
-                            ? platform::RenameNoReplace(oldPath, PathIn(AFolder, file.NewName))
-                            : EINVAL;
+      int error = newName.Refusal == TNameRefusal::None ? AFolder.RenameNoReplace(AOldName, newName.Name) : EINVAL;
+      if (error == EEXIST && IsLeftoverPair(AFolder, newName.Name, mail.Status)) error = AFolder.Unlink(AOldName);
       if (error != 0) {
         file.Errno = error;
-        if (IsRenameRefusal(error)) {
+        if (newName.Refusal != TNameRefusal::None) {
           file.Outcome = TApplyOutcome::RenameFailed;
-          FReporter.Error(RenameErrorText(AOldName));
+          FReporter.Error(RenameErrorText(file.OldName, newName.Refusal));
+        } else if (IsRenameRefusal(error)) {
+          file.Outcome = TApplyOutcome::RenameFailed;
+          FReporter.Error(RenameErrorText(file.OldName));
         } else {
           file.Outcome = TApplyOutcome::AccessError;
-          FReporter.Message(AccessErrorText(AOldName, platform::ErrorText(error)));
+          FReporter.Message(AccessErrorText(file.OldName, platform::ErrorText(error)));
         }
         return file;
       }
       file.CurrentName = file.NewName;
       file.CurrentNameBytes = file.NewNameBytes;
-      path = PathIn(AFolder, file.NewName);
     }
     bool sameTime = true;
     if (file.MailDate.isValid()) {
-      sameTime = platform::LastWriteTime(path) == file.MailDate.toUTC();
-      if (const int error = SetFileDateTime(path, file.MailDate)) {
+      sameTime = mail.Status.st_mtim == mailTime;
+      if (const int error = AFolder.SetLastWriteTime(file.CurrentNameBytes, mailTime)) {
         file.Errno = error;
         if (IsDateRefusal(error)) {
           file.Outcome = TApplyOutcome::DateFailed;
-          FReporter.Error(DateErrorText(AOldName));
+          FReporter.Error(DateErrorText(file.OldName));
         } else {
           file.Outcome = TApplyOutcome::AccessError;
-          FReporter.Message(AccessErrorText(AOldName, platform::ErrorText(error)));
+          FReporter.Message(AccessErrorText(file.OldName, platform::ErrorText(error)));
         }
         return file;
       }

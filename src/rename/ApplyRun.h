@@ -100,6 +100,8 @@ extern const QString OtherErrorText;
 QString ChangeProgressText(int AIndex, int ACount);
 QString UnreadableErrorText(const QString& AOldName);
 QString RenameErrorText(const QString& AOldName);
+// The rename error for a new name the rule refuses: the text above and why.
+QString RenameErrorText(const QString& AOldName, TNameRefusal ARefusal);
 QString DateErrorText(const QString& AOldName);
 QString AccessErrorText(const QString& AOldName, const QString& AError);
 
@@ -125,15 +127,21 @@ class TApplyRun {
 
   // The run without confirmation and backup: recent folder, first scan, every row, final scan.
   TApplyResult ChangeFileNames(const QString& AFolder, const TScanOptions& AOptions);
+  // The same in a folder opened already; AFolderText is the folder for the recent-folders list.
+  TApplyResult ChangeFolder(const platform::TFolder& AFolder, const QString& AFolderText, const TScanOptions& AOptions);
 
   // One row: read the mail, form the new name, rename, set the time, with the row's messages.
+  // A pair left by a killed rename (the old name and the new name on the same file) is finished
+  // by removing the old name.
+  TApplyFile ChangeFile(const platform::TFolder& AFolder, const QByteArray& AOldName, const TScanOptions& AOptions);
   TApplyFile ChangeFile(const QString& AFolder, const QString& AOldName, const TScanOptions& AOptions);
 
   // Sets the last-write time of a file to an instant; 0 or the errno of the failure.
   static int SetFileDateTime(const QString& APath, const QDateTime& AInstant);
 
  private:
-  TScanResult Scan(const QString& AFolder, const TScanOptions& AOptions);
+  TScanResult Scan(const platform::TFolder& AFolder, const TScanOptions& AOptions);
+  TApplyResult Execute(const platform::TFolder& AFolder, const QString& AFolderText, const TApplyOptions& AOptions);
 
   TPreviewScan& FScan;
   extract::IReporter& FReporter;

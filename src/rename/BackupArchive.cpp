@@ -1,9 +1,51 @@
 #include "rename/BackupArchive.h"
 
+#include "platform/FileOps.h"
 #include "platform/ZipWriter.h"
 #include "rename/FolderListing.h"
 
+#include <QFile>
+#include <QThread>
+#include <cerrno>
+
 namespace kavio::rename {
+
+namespace {
+
+const QByteArray ArchiveSuffix = QByteArrayLiteral("_EmailBackup.zip");
+
+// The most names of later seconds tried when the archive's name is taken.
+constexpr int NextSecondTries = 2;
+
+QString GermanErrnoText(int AErrno) {
+  switch (AErrno) {
+    case EACCES:
+    case EPERM:
+      return QStringLiteral("keine Berechtigung");
+    case ENOENT:
+      return QStringLiteral("die Datei ist nicht mehr vorhanden");
+    case EINVAL:
+      return QStringLiteral("keine einfache Datei");
+    case EIO:
+      return QStringLiteral("Ein-/Ausgabefehler");
+    case ENOSPC:
+    case EDQUOT:
+      return QStringLiteral("kein Platz mehr auf dem Datenträger");
+    case EROFS:
+      return QStringLiteral("der Datenträger ist schreibgeschützt");
+    case EEXIST:
+      return QStringLiteral("eine Datei dieses Namens ist schon vorhanden");
+    default:
+      return QStringLiteral("Systemfehler %1 (%2)").arg(AErrno).arg(platform::ErrorText(AErrno));
+  }
+}
+
+QDateTime WholeSecond(const QDateTime& ATime) {
+  const QTime time = ATime.time();
+  return QDateTime(ATime.date(), QTime(time.hour(), time.minute(), time.second()), ATime.timeSpec());
+}
+
+}  // namespace
 
 const QString BackupStatusText = QStringLiteral("Ein Backup der Emails wird erstellt.");
 
@@ -12,25 +54,70 @@ QString BackupProgressText(const QString& AArchivePath, int APercent) {
       .arg(AArchivePath, QString::number(APercent));
 }
 
+QByteArray BackupArchiveName(const QDateTime& ALocalNow) {
+  return ALocalNow.toString(QStringLiteral("yyyyMMdd_HHmmss")).toLatin1() + ArchiveSuffix;
+}
+
 QString BackupArchivePath(const QString& AFolder, const QDateTime& ALocalNow) {
-  return QStringLiteral("%1/%2_%3.zip")
-      .arg(AFolder, ALocalNow.toString(QStringLiteral("yyyyMMdd_HHmmss")), QStringLiteral("EmailBackup"));
+  QString folder = AFolder;
+  while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+  if (folder != QLatin1String("/")) folder += QLatin1Char('/');
+  return folder + QString::fromLatin1(BackupArchiveName(ALocalNow));
+}
+
+QString BackupErrorText(const platform::TZipError& AError, const QString& AArchivePath) {
+  using TKind = platform::TZipError::TKind;
+  const QString unchanged = QStringLiteral(" Es wurde keine Datei geändert.");
+  const QString reason = AError.Errno() ? GermanErrnoText(AError.Errno()) : AError.LibraryText();
+  switch (AError.Kind()) {
+    case TKind::Unreadable:
+      return QStringLiteral("Die Datei \"%1\" konnte für das Backup nicht gelesen werden (%2).")
+                 .arg(platform::DisplayName(AError.Name()), reason) +
+             unchanged;
+    case TKind::NoFiles:
+      return QStringLiteral("Das Backup \"%1\" konnte nicht geschrieben werden: keine Dateien.").arg(AArchivePath) +
+             unchanged;
+    case TKind::Check:
+      return QStringLiteral(
+                 "Das Backup \"%1\" konnte nicht geschrieben werden: es hält nicht jede Datei "
+                 "vollständig.")
+                 .arg(AArchivePath) +
+             unchanged;
+    default:
+      return QStringLiteral("Das Backup \"%1\" konnte nicht geschrieben werden (%2).").arg(AArchivePath, reason) +
+             unchanged;
+  }
+}
+
+QString WriteBackup(const platform::TFolder& AFolder, TMailKind AKind, extract::IReporter& AReporter,
+                    const std::function<QDateTime()>& AClock) {
+  AReporter.Status(BackupStatusText);
+  platform::TZipWriter::RemoveStaleTemporaries(AFolder, ArchiveSuffix);
+  const QList<QByteArray> names = ListMailFileNames(AFolder, MaskOfKind(AKind));
+  QDateTime now = WholeSecond(AClock());
+  for (int attempt = 0;; ++attempt) {
+    const QByteArray archiveName = BackupArchiveName(now);
+    const QString archive = platform::DisplayName(AFolder.PathOf(archiveName));
+    try {
+      platform::TZipWriter::Write(AFolder, archiveName, names,
+                                  [&](int APercent) { AReporter.Status(BackupProgressText(archive, APercent)); });
+      return archive;
+    } catch (const platform::TZipError& e) {
+      if (e.Kind() != platform::TZipError::TKind::Exists || attempt >= NextSecondTries)
+        throw TBackupError(BackupErrorText(e, archive));
+    }
+    // A backup of this second exists: wait for the next second and take its name.
+    const QDateTime next = now.addSecs(1);
+    const qint64 wait = AClock().msecsTo(next);
+    if (wait > 0) QThread::msleep(static_cast<unsigned long>(std::min<qint64>(wait, 1000)));
+    now = std::max(WholeSecond(AClock()), next);
+  }
 }
 
 QString WriteBackup(const QString& AFolder, TMailKind AKind, extract::IReporter& AReporter,
                     const QDateTime& ALocalNow) {
-  AReporter.Status(BackupStatusText);
-  const QString archive = BackupArchivePath(AFolder, ALocalNow);
-  QList<platform::TZipEntry> entries;
-  for (const QString& name : ListMailFiles(AFolder, MaskOfKind(AKind)))
-    entries.append({AFolder + QLatin1Char('/') + name, name});
-  try {
-    platform::TZipWriter::Write(archive, entries,
-                                [&](int APercent) { AReporter.Status(BackupProgressText(archive, APercent)); });
-  } catch (const platform::TZipError& e) {
-    throw TBackupError(e.Text());
-  }
-  return archive;
+  const platform::TFolder folder(QFile::encodeName(AFolder));
+  return WriteBackup(folder, AKind, AReporter, [&] { return ALocalNow; });
 }
 
 }  // namespace kavio::rename

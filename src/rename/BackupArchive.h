@@ -3,22 +3,24 @@
 // selected kind in the folder, packed into a zip archive with a time-stamped name in that folder.
 
 #include "extract/Reporter.h"
+#include "platform/Error.h"
+#include "platform/Folder.h"
 #include "rename/PreviewScan.h"
 
 #include <QDateTime>
 #include <QString>
-#include <stdexcept>
+#include <functional>
+
+namespace kavio::platform {
+class TZipError;
+}
 
 namespace kavio::rename {
 
 // An error that ends an apply operation; Text() is the German text for the error report.
-class TApplyError : public std::runtime_error {
+class TApplyError : public platform::TError {
  public:
-  explicit TApplyError(const QString& AText) : std::runtime_error(AText.toStdString()), FText(AText) {}
-  const QString& Text() const { return FText; }
-
- private:
-  QString FText;
+  using TError::TError;
 };
 
 // The backup could not be written: no archive was left, no mail file was changed.
@@ -27,19 +29,29 @@ class TBackupError : public TApplyError {
   using TApplyError::TApplyError;
 };
 
-// The archive path: "%s/%s_%s.zip" with the folder text as it stands, the local time stamp
-// "yyyymmdd_hhmmss" and "EmailBackup".
+// The archive's name: the local time stamp "yyyymmdd_hhmmss", "_EmailBackup.zip".
+QByteArray BackupArchiveName(const QDateTime& ALocalNow);
+// The archive path: "%s/%s_%s.zip" with the folder text (without a trailing "/"), the local time
+// stamp "yyyymmdd_hhmmss" and "EmailBackup".
 QString BackupArchivePath(const QString& AFolder, const QDateTime& ALocalNow);
 
 // The status texts of the backup.
 extern const QString BackupStatusText;  // "Ein Backup der Emails wird erstellt."
 QString BackupProgressText(const QString& AArchivePath, int APercent);
+// The German text of a failed backup: which file, why, and that no mail file was changed.
+QString BackupErrorText(const platform::TZipError& AError, const QString& AArchivePath);
 
 // Writes the backup of AFolder for the mail kind: the plain, not hidden files whose names match
-// the kind's mask (without regard to case), stored under their bare names, deflate level 6, each
-// with its last-write time. Status texts go to the reporter, the percentage by bytes. The archive
-// is created exclusively and is read back and checked before this returns. Returns its path.
-// Throws TBackupError (an existing archive of that name is left as it is).
+// the kind's mask (without regard to case), stored under their names' bytes, deflate level 6,
+// each with its last-write time. First the hidden temporary files that a killed backup left in
+// the folder are removed (those no running backup holds). Status texts go to the reporter, the
+// percentage by bytes. The archive is created exclusively and is read back and checked before
+// this returns; when an archive of the time stamp's name exists (a backup of the same second),
+// the next second's name is taken once the clock has reached it. Returns its path. Throws
+// TBackupError with the German text.
+QString WriteBackup(const platform::TFolder& AFolder, TMailKind AKind, extract::IReporter& AReporter,
+                    const std::function<QDateTime()>& AClock);
+// The same on a folder path, with a fixed time stamp to start from.
 QString WriteBackup(const QString& AFolder, TMailKind AKind, extract::IReporter& AReporter,
                     const QDateTime& ALocalNow = QDateTime::currentDateTime());
 

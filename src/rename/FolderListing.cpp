@@ -3,9 +3,6 @@
 #include <QCollator>
 #include <QFile>
 #include <algorithm>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace kavio::rename {
@@ -46,47 +43,61 @@ bool MatchesMask(const QString& AFileName, const QString& AMask) {
   return false;
 }
 
-void SortFileNames(QStringList& ANames, const QLocale& ALocale) {
+namespace {
+
+// Sorts items by their display names with the locale's collation without regard to case; items
+// that compare equal keep an order by ATieLess.
+template <typename T, typename FDisplay, typename FLess>
+void SortByDisplayName(QList<T>& AItems, const QLocale& ALocale, FDisplay ADisplay, FLess ATieLess) {
   QCollator collator(ALocale);
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   struct TKeyed {
     QCollatorSortKey Key;
-    QString Name;
+    T Item;
   };
   std::vector<TKeyed> keyed;
-  keyed.reserve(static_cast<size_t>(ANames.size()));
+  keyed.reserve(static_cast<size_t>(AItems.size()));
   // Qt's collator of the C locale (LANG=C.UTF-8, as on build machines and in containers)
   // compares code points, and its sort keys ignore the case setting: fold the case there.
   const bool codePointCollator = collator.locale().language() == QLocale::C;
-  for (const QString& name : ANames)
-    keyed.push_back({collator.sortKey(codePointCollator ? name.toCaseFolded() : name), name});
-  std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
+  for (const T& item : AItems) {
+    const QString name = ADisplay(item);
+    keyed.push_back({collator.sortKey(codePointCollator ? name.toCaseFolded() : name), item});
+  }
+  std::sort(keyed.begin(), keyed.end(), [&](const TKeyed& a, const TKeyed& b) {
     const int c = a.Key.compare(b.Key);
     if (c != 0) return c < 0;
-    return a.Name < b.Name;  // names equal but for case: a fixed order all the same
+    return ATieLess(a.Item, b.Item);  // names equal but for case or bytes: a fixed order all the same
   });
-  for (qsizetype i = 0; i < ANames.size(); ++i) ANames[i] = std::move(keyed[static_cast<size_t>(i)].Name);
+  for (qsizetype i = 0; i < AItems.size(); ++i) AItems[i] = std::move(keyed[static_cast<size_t>(i)].Item);
+}
+
+}  // namespace
+
+void SortFileNames(QStringList& ANames, const QLocale& ALocale) {
+  SortByDisplayName(
+      ANames, ALocale, [](const QString& AName) { return AName; },
+      [](const QString& A, const QString& B) { return A < B; });
+}
+
+void SortFileNames(QList<QByteArray>& ANames, const QLocale& ALocale) {
+  SortByDisplayName(ANames, ALocale, &platform::DisplayName,
+                    [](const QByteArray& A, const QByteArray& B) { return A < B; });
+}
+
+QList<QByteArray> ListMailFileNames(const platform::TFolder& AFolder, const QString& AMask, const QLocale& ALocale) {
+  QList<QByteArray> names;
+  for (QByteArray& name : AFolder.RegularFileNames())
+    if (MatchesMask(platform::DisplayName(name), AMask)) names.append(std::move(name));
+  SortFileNames(names, ALocale);
+  return names;
 }
 
 QStringList ListMailFiles(const QString& AFolder, const QString& AMask, const QLocale& ALocale) {
   QStringList names;
   if (AFolder.isEmpty()) return names;
-  DIR* dir = ::opendir(QFile::encodeName(AFolder).constData());
-  if (!dir) return names;
-  const int dirFd = ::dirfd(dir);
-  while (const dirent* entry = ::readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
-    bool regular = entry->d_type == DT_REG;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat st {};
-      regular = ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-    }
-    if (!regular) continue;
-    const QString name = QFile::decodeName(entry->d_name);
-    if (MatchesMask(name, AMask)) names.append(name);
-  }
-  ::closedir(dir);
-  SortFileNames(names, ALocale);
+  for (const QByteArray& name : ListMailFileNames(platform::TFolder(QFile::encodeName(AFolder)), AMask, ALocale))
+    names.append(platform::DisplayName(name));
   return names;
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // Listing the mail files of a folder, as the name pane shows them.
 
+#include "platform/Folder.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -17,7 +21,14 @@ bool MatchesMask(const QString& AFileName, const QString& AMask);
 // gives an empty list.
 QStringList ListMailFiles(const QString& AFolder, const QString& AMask, const QLocale& ALocale = QLocale());
 
+// The same as the names' bytes, of a folder opened already: the names the scan, the apply run
+// and the backup work with. Names that display alike (bytes that are not UTF-8) stay apart and
+// keep a fixed order.
+QList<QByteArray> ListMailFileNames(const platform::TFolder& AFolder, const QString& AMask,
+                                    const QLocale& ALocale = QLocale());
+
 // Sorts names as ListMailFiles does.
 void SortFileNames(QStringList& ANames, const QLocale& ALocale = QLocale());
+void SortFileNames(QList<QByteArray>& ANames, const QLocale& ALocale = QLocale());
 
 }  // namespace kavio::rename

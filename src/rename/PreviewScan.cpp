@@ -6,6 +6,7 @@
 #include "rename/FolderListing.h"
 
 #include <QFile>
+#include <cerrno>
 
 namespace kavio::rename {
 
@@ -25,63 +26,99 @@ TPreviewScan::TPreviewScan(extract::TFormViewMail& AViewMail, extract::IReporter
     : FViewMail(AViewMail), FReporter(AReporter), FLocale(std::move(ALocale)) {}
 
 TScanResult TPreviewScan::ReadFiles(const QString& AFolder, const TScanOptions& AOptions, const TRowHandler& AOnRow) {
-  return ScanFiles(AFolder, ListMailFiles(AFolder, MaskOfKind(AOptions.Kind), FLocale), AOptions, AOnRow);
+  return ReadFolder(QFile::encodeName(AFolder), AOptions, AOnRow);
 }
 
 TScanResult TPreviewScan::ReadFolder(const QByteArray& AFolder, const TScanOptions& AOptions,
                                      const TRowHandler& AOnRow) {
-  return ReadFiles(QFile::decodeName(AFolder), AOptions, AOnRow);
+  const platform::TFolder folder(AFolder);
+  return ScanFolder(folder, ListMailFileNames(folder, MaskOfKind(AOptions.Kind), FLocale), AOptions, AOnRow);
 }
 
-bool TPreviewScan::ReadMail(const QString& APath, TMailKind AKind) {
+std::optional<platform::TIdMessage> TPreviewScan::ReadHeader(int AFd, const QString& APath, TMailKind AKind) {
   bool ok = false;
   switch (AKind) {
     case TMailKind::Eml:
-      ok = FViewMail.GetEmlData(APath, FStream);
+      ok = FViewMail.GetEmlData(AFd, FStream);
       break;
     case TMailKind::MsgOutlook:
       ok = FViewMail.GetMsgData_OutLook(APath, FStream);
       break;
     case TMailKind::MsgDirect:
-      ok = FViewMail.GetMsgData_OxMsg(APath, FStream);
+      ok = FViewMail.GetMsgData_OxMsg(AFd, FStream);
       break;
   }
-  if (ok) FIdMessage1.LoadHeaders(FStream);
+  std::optional<platform::TIdMessage> header;
+  if (ok) header.emplace().LoadHeaders(FStream);
   FStream.clear();
-  return ok;
+  return header;
 }
 
-TPreviewRow TPreviewScan::ScanFile(const QString& AFolder, const QString& AName, const TScanOptions& AOptions) {
+TMailFile TPreviewScan::ReadMailFile(const platform::TFolder& AFolder, const QByteArray& AName, TMailKind AKind) {
+  TMailFile file;
+  if (AKind == TMailKind::MsgOutlook) {
+    // Outlook opens the file itself, by its path.
+    file.Error = AFolder.Stat(AName, file.Status);
+    if (file.Error == 0 && S_ISREG(file.Status.st_mode))
+      file.Header = ReadHeader(-1, QFile::decodeName(AFolder.PathOf(AName)), AKind);
+    return file;
+  }
+  int error = 0;
+  const platform::TFd fd = AFolder.OpenForReading(AName, error, &file.Status);
+  if (!fd) {
+    // Not opened (gone, no permission, no longer a regular file): its status if it has one.
+    file.Error = error == ENOENT ? ENOENT : AFolder.Stat(AName, file.Status);
+    return file;
+  }
+  file.Header = ReadHeader(fd.Get(), QString(), AKind);
+  return file;
+}
+
+bool TPreviewScan::ReadMail(const QString& APath, TMailKind AKind) {
+  platform::TFd fd;
+  if (AKind != TMailKind::MsgOutlook) {
+    fd = platform::TFd(extract::OpenMailFile(QFile::encodeName(APath)));
+    if (!fd) return false;
+  }
+  std::optional<platform::TIdMessage> header = ReadHeader(fd.Get(), APath, AKind);
+  if (!header) return false;
+  FIdMessage1 = std::move(*header);
+  return true;
+}
+
+TPreviewRow TPreviewScan::ScanFile(const platform::TFolder& AFolder, const QByteArray& AName,
+                                   const TScanOptions& AOptions) {
   TPreviewRow row;
-  row.OldName = AName;
-  row.OldNameBytes = QFile::encodeName(AName);
-  row.NewNameBytes = row.OldNameBytes;
-  const QString path = AFolder.endsWith(QLatin1Char('/')) ? AFolder + AName : AFolder + QLatin1Char('/') + AName;
-  row.OldTime = platform::LastWriteTime(path);
-  if (!row.OldTime.isValid()) return row;  // vanished since the listing
+  row.OldNameBytes = AName;
+  row.NewNameBytes = AName;
+  row.OldName = platform::DisplayName(AName);
+  TMailFile file = ReadMailFile(AFolder, AName, AOptions.Kind);
+  if (file.Error != 0) return row;  // vanished since the listing
+  row.OldTime = platform::LastWriteTime(file.Status);
   row.OldTimeText = platform::InstantText(row.OldTime, FLocale);
 
-  if (ReadMail(path, AOptions.Kind)) {
+  if (file.Header) {
     row.State = TRowState::Read;
-    row.MailDate = FIdMessage1.Date();
+    row.MailDate = file.Header->Date();
     row.NewTimeText = platform::InstantText(row.MailDate, FLocale);
-    const TNewFileName newName = FormNewFileName(QFile::encodeName(AName), row.MailDate, FIdMessage1.From(),
-                                                 AOptions.UsePreStrg, AOptions.UseFromStrg);
+    const TNewFileName newName =
+        FormNewFileName(AName, row.MailDate, file.Header->From(), AOptions.UsePreStrg, AOptions.UseFromStrg);
     row.PreStrg = newName.PreStrg;
     row.FromStrg = newName.FromStrg;
     row.Refusal = newName.Refusal;
     row.NewNameBytes = newName.Name;
-    row.NewName = QFile::decodeName(newName.Name);
+    row.NewName = platform::DisplayName(newName.Name);
+    FIdMessage1 = std::move(*file.Header);
   } else {
     row.State = TRowState::Unreadable;
-    row.NewName = AName;
-    FReporter.Warning(UnreadableWarning(AName));
+    row.NewName = row.OldName;
+    FReporter.Warning(UnreadableWarning(row.OldName));
   }
   return row;
 }
 
-TScanResult TPreviewScan::ScanFiles(const QString& AFolder, const QStringList& ANames, const TScanOptions& AOptions,
-                                    const TRowHandler& AOnRow) {
+TScanResult TPreviewScan::ScanFolder(const platform::TFolder& AFolder, const QList<QByteArray>& ANames,
+                                     const TScanOptions& AOptions, const TRowHandler& AOnRow) {
   TScanResult result;
   if (AOptions.Kind == TMailKind::MsgOutlook && !FViewMail.ConnectOutLook()) {
     FReporter.Warning(OutlookMissingWarning);
@@ -89,7 +126,7 @@ TScanResult TPreviewScan::ScanFiles(const QString& AFolder, const QStringList& A
     return result;
   }
   result.Rows.reserve(ANames.size());
-  for (const QString& name : ANames) {
+  for (const QByteArray& name : ANames) {
     TPreviewRow row = ScanFile(AFolder, name, AOptions);
     if (row.State == TRowState::Unreadable) ++result.UnreadableCount;
     if (row.State == TRowState::Vanished) ++result.VanishedCount;
@@ -98,6 +135,19 @@ TScanResult TPreviewScan::ScanFiles(const QString& AFolder, const QStringList& A
   }
   if (AOptions.Kind == TMailKind::MsgOutlook) FViewMail.DisConnectOutlook();
   return result;
+}
+
+TScanResult TPreviewScan::ScanNames(const QByteArray& AFolder, const QList<QByteArray>& ANames,
+                                    const TScanOptions& AOptions, const TRowHandler& AOnRow) {
+  return ScanFolder(platform::TFolder(AFolder), ANames, AOptions, AOnRow);
+}
+
+TScanResult TPreviewScan::ScanFiles(const QString& AFolder, const QStringList& ANames, const TScanOptions& AOptions,
+                                    const TRowHandler& AOnRow) {
+  QList<QByteArray> names;
+  names.reserve(ANames.size());
+  for (const QString& name : ANames) names.append(QFile::encodeName(name));
+  return ScanNames(QFile::encodeName(AFolder), names, AOptions, AOnRow);
 }
 
 }  // namespace kavio::rename

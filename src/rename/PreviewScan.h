@@ -4,15 +4,18 @@
 
 #include "extract/Reporter.h"
 #include "extract/TFormViewMail.h"
+#include "platform/Folder.h"
 #include "platform/MimeHeader.h"
 #include "rename/NameRule.h"
 
+#include <sys/stat.h>
 #include <QDateTime>
 #include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace kavio::rename {
 
@@ -58,6 +61,14 @@ struct TScanResult {
   int VanishedCount = 0;
 };
 
+// One mail file of a folder as the scan and the apply run read it.
+struct TMailFile {
+  int Error = 0;          // the errno when the file could not be examined at all (ENOENT: it is gone)
+  struct stat Status {};  // the file's status when Error is 0
+  // The mail's header; none when the reader could not read the file.
+  std::optional<platform::TIdMessage> Header;
+};
+
 // The warning for a file the reader could not read.
 QString UnreadableWarning(const QString& AFileName);
 // The warning when the Outlook route has no Outlook.
@@ -75,18 +86,31 @@ class TPreviewScan {
   TScanResult ReadFolder(const QByteArray& AFolder, const TScanOptions& AOptions, const TRowHandler& AOnRow = {});
 
   // Scans the given file names of AFolder, in order: one row each. AOnRow, when set, is called
-  // as each row is complete; warnings go to the reporter at the moment they occur.
+  // as each row is complete; warnings go to the reporter at the moment they occur. The names
+  // are the files' names as bytes; the QString form encodes them with QFile::encodeName.
+  TScanResult ScanFolder(const platform::TFolder& AFolder, const QList<QByteArray>& ANames,
+                         const TScanOptions& AOptions, const TRowHandler& AOnRow = {});
+  TScanResult ScanNames(const QByteArray& AFolder, const QList<QByteArray>& ANames, const TScanOptions& AOptions,
+                        const TRowHandler& AOnRow = {});
   TScanResult ScanFiles(const QString& AFolder, const QStringList& ANames, const TScanOptions& AOptions,
                         const TRowHandler& AOnRow = {});
 
-  // Reads one mail with the reader of the kind into IdMessage1; false when the reader failed.
+  // Reads one mail file of a folder with the reader of the kind: the file is opened once
+  // (without following a link, without blocking, only a regular file) and its status and header
+  // come from that descriptor; the Outlook route goes by the file's path.
+  TMailFile ReadMailFile(const platform::TFolder& AFolder, const QByteArray& AName, TMailKind AKind);
+
+  // Reads one mail by its path with the reader of the kind into IdMessage1; false when the
+  // reader failed.
   bool ReadMail(const QString& APath, TMailKind AKind);
 
   // The header of the last mail read.
   const platform::TIdMessage& IdMessage1() const { return FIdMessage1; }
 
  private:
-  TPreviewRow ScanFile(const QString& AFolder, const QString& AName, const TScanOptions& AOptions);
+  TPreviewRow ScanFile(const platform::TFolder& AFolder, const QByteArray& AName, const TScanOptions& AOptions);
+  // The reader of the kind on an opened file (or, for Outlook, the path): the header, or none.
+  std::optional<platform::TIdMessage> ReadHeader(int AFd, const QString& APath, TMailKind AKind);
 
   extract::TFormViewMail& FViewMail;
   extract::IReporter& FReporter;

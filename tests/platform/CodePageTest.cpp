@@ -31,7 +31,7 @@ TEST(CodePage, AnsiCodePageOfLocale) {
   EXPECT_EQ(AnsiCodePageOfLocale(1028), 950u);   // Chinese (Taiwan)
   EXPECT_EQ(AnsiCodePageOfLocale(2052), 936u);   // Chinese (PRC)
   EXPECT_EQ(AnsiCodePageOfLocale(0x0407), 1252u);
-  EXPECT_EQ(AnsiCodePageOfLocale(0x7F), 0u);     // invariant: none
+  EXPECT_EQ(AnsiCodePageOfLocale(0x7F), 0u);  // invariant: none
 }
 
 TEST(CodePage, Utf8OrWindows1252) {
@@ -52,8 +52,7 @@ TEST(CodePage, EveryConversionStartsAfresh) {
   EXPECT_EQ(out, QStringLiteral(u"山"));
   ASSERT_TRUE(DecodeCharset("abc", "ISO-2022-JP", out));
   EXPECT_EQ(out, QStringLiteral("abc"));
-  for (int i = 0; i < 40; ++i)
-    EXPECT_FALSE(DecodeCharset("x", "x-no-such-charset-" + QByteArray::number(i), out)) << i;
+  for (int i = 0; i < 40; ++i) EXPECT_FALSE(DecodeCharset("x", "x-no-such-charset-" + QByteArray::number(i), out)) << i;
   ASSERT_TRUE(DecodeCharset("\xa4", "ISO-8859-15", out));
   EXPECT_EQ(out, QStringLiteral(u"€"));
   EXPECT_EQ(DecodeCodePage("\xcf\xf0", 1251), QStringLiteral(u"Пр"));

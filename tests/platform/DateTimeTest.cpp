@@ -40,7 +40,8 @@ TEST(DateTime, TextInGermanAndOtherLocales) {
   EXPECT_EQ(DateTimeText(QDateTime(QDate(2015, 2, 3), QTime(9, 15), Qt::LocalTime), german),
             QStringLiteral("03.02.2015 09:15:00"));
   // Exactly midnight: the date alone. A second later: with the time.
-  EXPECT_EQ(DateTimeText(QDateTime(QDate(2015, 2, 3), QTime(0, 0), Qt::LocalTime), german), QStringLiteral("03.02.2015"));
+  EXPECT_EQ(DateTimeText(QDateTime(QDate(2015, 2, 3), QTime(0, 0), Qt::LocalTime), german),
+            QStringLiteral("03.02.2015"));
   EXPECT_EQ(DateTimeText(QDateTime(QDate(2015, 2, 3), QTime(0, 0, 1), Qt::LocalTime), german),
             QStringLiteral("03.02.2015 00:00:01"));
   const QLocale us(QStringLiteral("en_US"));
@@ -52,6 +53,7 @@ TEST(DateTime, TextInGermanAndOtherLocales) {
 
 TEST(DateTime, InstantTextShowsLocalTimeAndNothingForNoDate) {
   const QLocale german(QStringLiteral("de_DE"));
-  EXPECT_EQ(InstantText(QDateTime(QDate(2015, 2, 3), QTime(8, 15), Qt::UTC), german), QStringLiteral("03.02.2015 09:15:00"));
+  EXPECT_EQ(InstantText(QDateTime(QDate(2015, 2, 3), QTime(8, 15), Qt::UTC), german),
+            QStringLiteral("03.02.2015 09:15:00"));
   EXPECT_EQ(InstantText(QDateTime(), german), QString());
 }

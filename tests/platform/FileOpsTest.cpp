@@ -74,6 +74,23 @@ TEST_F(FileOps, SetsOnlyTheLastWriteTime) {
   EXPECT_EQ(Content(path), "A");
 }
 
+// ext4 (the file system of /tmp here) keeps times from 1901-12-13 to 2446-05-10 only and clamps
+// others without an error: the time is read back, the old one put back, and the failure told.
+TEST_F(FileOps, TimeTheFileSystemCannotHoldIsPutBack) {
+  const QString path = test::WriteFile(Dir.path(), "a.eml", "A");
+  test::SetMTime(path, Old);
+  for (const QDateTime& instant :
+       {QDateTime(QDate(1800, 1, 1), QTime(12, 0), Qt::UTC), QDateTime(QDate(2500, 1, 1), QTime(12, 0), Qt::UTC)}) {
+    const int error = platform::SetLastWriteTime(path, instant);
+    if (error == 0) {
+      EXPECT_EQ(platform::LastWriteTime(path), instant);
+      GTEST_SKIP() << "the file system of the temporary folder holds this time";
+    }
+    EXPECT_EQ(error, platform::TimeNotHeldError) << instant.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(platform::LastWriteTime(path), Old);
+  }
+}
+
 TEST_F(FileOps, RefusedFilesKeepTheirTime) {
   const QString readOnly = test::WriteFile(Dir.path(), "ro.eml", "A");
   ::chmod(QFile::encodeName(readOnly).constData(), 0444);

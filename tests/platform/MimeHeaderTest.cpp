@@ -8,7 +8,9 @@ using namespace kavio::platform;
 
 namespace {
 
-QDateTime Utc(int y, int mo, int d, int h, int mi, int s) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC); }
+QDateTime Utc(int y, int mo, int d, int h, int mi, int s) {
+  return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+}
 
 }  // namespace
 
@@ -21,24 +23,50 @@ TEST(MimeHeader, ParsesFromSubjectDate) {
     QDateTime Date;
   };
   const TCase cases[] = {
-      {"plain", "From: Hans Mueller <hans@example.org>\r\nSubject: Angebot\r\nDate: Tue, 3 Feb 2015 09:15:00 +0100\r\n\r\n",
-       {"Hans Mueller", "hans@example.org"}, "Angebot", Utc(2015, 2, 3, 8, 15, 0)},
-      {"adjacent_b_words", "From: =?UTF-8?B?SsO8cmdlbg==?= =?UTF-8?B?IE3DvGxsZXI=?= <j@x.de>\n\n",
-       {u8"Jürgen Müller", "j@x.de"}, {}, {}},
-      {"adjacent_b_words_in_subject", "Subject: =?UTF-8?B?SsO8cmdlbg==?=\r\n =?UTF-8?B?IE3DvGxsZXI=?=\n\n",
-       {}, u8"Jürgen Müller", {}},
+      {"plain",
+       "From: Hans Mueller <hans@example.org>\r\nSubject: Angebot\r\nDate: Tue, 3 Feb 2015 09:15:00 +0100\r\n\r\n",
+       {"Hans Mueller", "hans@example.org"},
+       "Angebot",
+       Utc(2015, 2, 3, 8, 15, 0)},
+      {"adjacent_b_words",
+       "From: =?UTF-8?B?SsO8cmdlbg==?= =?UTF-8?B?IE3DvGxsZXI=?= <j@x.de>\n\n",
+       {u8"Jürgen Müller", "j@x.de"},
+       {},
+       {}},
+      {"adjacent_b_words_in_subject",
+       "Subject: =?UTF-8?B?SsO8cmdlbg==?=\r\n =?UTF-8?B?IE3DvGxsZXI=?=\n\n",
+       {},
+       u8"Jürgen Müller",
+       {}},
       {"q_word_latin1", "From: =?iso-8859-1?Q?M=FCller=2C_Hans?= <h@x.de>\n\n", {u8"Müller, Hans", "h@x.de"}, {}, {}},
       {"unknown_charset_is_1252", "Subject: =?x-unknown-thing?Q?Gr=FC=DFe?=\n\n", {}, u8"Grüße", {}},
-      {"raw_utf8", "From: J\xc3\xbcrgen <j@x.de>\nSubject: Gr\xc3\xbc\xc3\x9f" "e\n\n", {u8"Jürgen", "j@x.de"}, u8"Grüße", {}},
-      {"raw_1252", "From: J\xfcrgen <j@x.de>\nSubject: Gr\xfc\xdf" "e\n\n", {u8"Jürgen", "j@x.de"}, u8"Grüße", {}},
+      {"raw_utf8",
+       "From: J\xc3\xbcrgen <j@x.de>\nSubject: Gr\xc3\xbc\xc3\x9f"
+       "e\n\n",
+       {u8"Jürgen", "j@x.de"},
+       u8"Grüße",
+       {}},
+      {"raw_1252",
+       "From: J\xfcrgen <j@x.de>\nSubject: Gr\xfc\xdf"
+       "e\n\n",
+       {u8"Jürgen", "j@x.de"},
+       u8"Grüße",
+       {}},
       {"group_first_member", "From: Team: Anna <anna@x.de>, Bert <b@x.de>;\n\n", {"Anna", "anna@x.de"}, {}, {}},
       {"empty_group_then_mailbox", "From: undisclosed-recipients:;, Bert <b@x.de>\n\n", {"Bert", "b@x.de"}, {}, {}},
       {"address_only", "From: info.service@shop\n\n", {"", "info.service@shop"}, {}, {}},
       {"missing_from", "Subject: x\n\n", {}, "x", {}},
       {"empty_from", "From: \n\n", {}, {}, {}},
-      {"folded_and_case", "FROM: \"Dr. Hans\"\r\n\t<dr@x.de>\r\ndate: 3 Feb 2015\r\n 09:15:00 +0000\r\n\r\n",
-       {"Dr. Hans", "dr@x.de"}, {}, Utc(2015, 2, 3, 9, 15, 0)},
-      {"first_of_two_dates", "Date: 1 Jan 2001 00:00:00 +0000\nDate: 1 Jan 2002 00:00:00 +0000\n\n", {}, {}, Utc(2001, 1, 1, 0, 0, 0)},
+      {"folded_and_case",
+       "FROM: \"Dr. Hans\"\r\n\t<dr@x.de>\r\ndate: 3 Feb 2015\r\n 09:15:00 +0000\r\n\r\n",
+       {"Dr. Hans", "dr@x.de"},
+       {},
+       Utc(2015, 2, 3, 9, 15, 0)},
+      {"first_of_two_dates",
+       "Date: 1 Jan 2001 00:00:00 +0000\nDate: 1 Jan 2002 00:00:00 +0000\n\n",
+       {},
+       {},
+       Utc(2001, 1, 1, 0, 0, 0)},
       {"obs_two_digit_year_49", "Date: 1 Jan 49 00:00:00 +0000\n\n", {}, {}, Utc(2049, 1, 1, 0, 0, 0)},
       {"obs_two_digit_year_50", "Date: 1 Jan 50 00:00:00 +0000\n\n", {}, {}, Utc(1950, 1, 1, 0, 0, 0)},
       {"obs_two_digit_year_69", "Date: Wed, 1 Jan 69 12:00:00 +0000\n\n", {}, {}, Utc(1969, 1, 1, 12, 0, 0)},

@@ -122,7 +122,8 @@ TEST_F(ApplyRunTest, NameThatLeavesTheFolderIsNotApplied) {
   const TApplyResult result = Run.ChangeFileNames(Dir.path(), SenderOnly);
   EXPECT_EQ(Outcomes(result), (QList{TApplyOutcome::RenameFailed, TApplyOutcome::RenameFailed}));
   EXPECT_EQ(result.Files[1].NewName, "a/b_slash.eml");
-  EXPECT_EQ(Reporter.Texts("error"), (QStringList{RenameErrorText("dots.eml"), RenameErrorText("slash.eml")}));
+  EXPECT_EQ(Reporter.Texts("error"), (QStringList{RenameErrorText("dots.eml", TNameRefusal::Slash),
+                                                  RenameErrorText("slash.eml", TNameRefusal::Slash)}));
   EXPECT_EQ(Files(), (QStringList{"dots.eml", "slash.eml"}));
   EXPECT_TRUE(QDir(Path("sub/x_")).isEmpty());
   EXPECT_EQ(Time("slash.eml"), FileTime);
@@ -192,18 +193,53 @@ TEST_F(ApplyRunTest, NothingHappensWithoutFilesOrWithoutYes) {
   EXPECT_EQ(Time("a.eml"), FileTime);
 }
 
+namespace {
+
+// Removes a file when the backup reports its first percentage: the file was listed and is gone
+// when the writer reads it.
+class TVanishingReporter : public test::TRecordingReporter {
+ public:
+  QString Victim;
+  void Status(const QString& AText) override {
+    TRecordingReporter::Status(AText);
+    if (AText.endsWith("   0%")) QFile::remove(Victim);
+  }
+};
+
+}  // namespace
+
 TEST_F(ApplyRunTest, FailedBackupChangesNothing) {
   Mail("a.eml", "A <a@x>");
-  test::WriteFile(Dir.path(), "20150131_142501_EmailBackup.zip", "an archive of the same second");
+  Mail("b.eml", "B <b@x>");
+  TVanishingReporter reporter;
+  reporter.Victim = Path("b.eml");
+  TApplyRun run(Scan, reporter);
+  run.SetClock([] { return QDateTime(QDate(2015, 1, 31), QTime(14, 25, 1)); });
   QList<bool> busy;
-  Run.SetHooks({.Busy = [&](bool ABusy) { busy.append(ABusy); }});
-  EXPECT_THROW(Run.Execute(Dir.path(), {{TMailKind::Eml, true, true}, true}), TBackupError);
+  run.SetHooks({.Busy = [&](bool ABusy) { busy.append(ABusy); }});
+  try {
+    run.Execute(Dir.path() + "/", {{TMailKind::Eml, true, true}, true});
+    ADD_FAILURE() << "no error";
+  } catch (const TBackupError& e) {
+    EXPECT_EQ(e.Text(),
+              "Die Datei \"b.eml\" konnte für das Backup nicht gelesen werden (die Datei ist nicht mehr "
+              "vorhanden). Es wurde keine Datei geändert.");
+  }
   EXPECT_EQ(busy, (QList{true, false}));
-  EXPECT_FALSE(Run.IsRunning());
-  EXPECT_EQ(Reporter.Texts("status").last(), "");
-  EXPECT_EQ(Files(), (QStringList{"20150131_142501_EmailBackup.zip", "a.eml"}));
-  EXPECT_EQ(Content(Path("20150131_142501_EmailBackup.zip")), "an archive of the same second");
+  EXPECT_FALSE(run.IsRunning());
+  EXPECT_EQ(reporter.Texts("status").last(), "");
+  EXPECT_EQ(Files(), QStringList{"a.eml"});  // no archive, no temporary file
   EXPECT_EQ(Time("a.eml"), FileTime);
+}
+
+TEST_F(ApplyRunTest, BackupOfTheSameSecondTakesTheNextSecondsName) {
+  Mail("a.eml", "A <a@x>");
+  test::WriteFile(Dir.path(), "20150131_142501_EmailBackup.zip", "an archive of the same second");
+  // A folder given with a trailing "/" gives no "//" in the archive's path.
+  const TApplyResult result = Run.Execute(Dir.path() + "/", {{TMailKind::Eml, false, false}, true});
+  EXPECT_EQ(result.ArchivePath, Dir.path() + "/20150131_142502_EmailBackup.zip");
+  EXPECT_EQ(Content(Path("20150131_142501_EmailBackup.zip")), "an archive of the same second");
+  EXPECT_EQ(platform::TZipWriter::ReadDirectory(result.ArchivePath).size(), 1);
 }
 
 namespace {

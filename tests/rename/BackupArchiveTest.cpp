@@ -33,7 +33,7 @@ TEST(BackupArchive, HoldsThePlainFilesOfTheKindOnly) {
     QStringList names;
     for (const auto& entry : platform::TZipWriter::ReadDirectory(archive)) {
       names << entry.Name;
-      EXPECT_EQ(platform::TZipWriter::ReadEntryData(archive, entry.Name), "content of " + entry.Name.toUtf8());
+      EXPECT_EQ(platform::TZipWriter::ReadEntryData(archive, entry.NameBytes), "content of " + entry.NameBytes);
     }
     names.sort(Qt::CaseInsensitive);
     EXPECT_EQ(names, c.Entries);

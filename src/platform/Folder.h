@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// One folder, opened once: a directory descriptor, and every file operation of the scan, the
+// apply run and the backup relative to it (openat, fstatat, renameat2, unlinkat), with file
+// names as the bytes they are on disk. A name is decoded only for display.
+//
+//   TFolder folder(QFile::encodeName(path));
+//   if (!folder.IsOpen()) ...;                  // folder.Error() is the errno
+//   for (const QByteArray& name : folder.RegularFileNames()) ...
+
+#include "platform/Handles.h"
+
+#include <sys/stat.h>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cerrno>
+#include <ctime>
+
+namespace kavio::platform {
+
+// A name's bytes for display: UTF-8, with U+FFFD for bytes that are not UTF-8.
+QString DisplayName(const QByteArray& AName);
+
+class TFolder {
+ public:
+  TFolder() = default;
+  // Opens the folder APath (symbolic links followed). A trailing "/" is dropped from the path
+  // kept for display and for PathOf (the root "/" stays as it is).
+  explicit TFolder(const QByteArray& APath);
+
+  bool IsOpen() const { return FFd.IsValid(); }
+  // The errno of a failed open; 0 when the folder is open.
+  int Error() const { return FError; }
+  int Fd() const { return FFd.Get(); }
+  const QByteArray& Path() const { return FPath; }
+  // The full path of a name of the folder, without a doubled "/".
+  QByteArray PathOf(const QByteArray& AName) const;
+
+  // The names of the plain regular files that do not begin with "." (no links, no folders, no
+  // special files, nothing hidden), in the order of the folder. Empty for a folder not open.
+  QList<QByteArray> RegularFileNames() const;
+  // Every name of the folder but "." and "..", hidden ones included.
+  QList<QByteArray> AllNames() const;
+
+  // fstatat without following a symbolic link: 0 or the errno.
+  int Stat(const QByteArray& AName, struct stat& AStat) const;
+  // Opens a file for reading without following a symbolic link and without blocking on a FIFO
+  // or device; only a regular file is kept open (else EINVAL). AError gets 0 or the errno; AStat,
+  // when given, the opened file's status.
+  TFd OpenForReading(const QByteArray& AName, int& AError, struct stat* AStat = nullptr) const;
+  // Renames within the folder, never replacing a file (see RenameNoReplaceAt).
+  int RenameNoReplace(const QByteArray& AOldName, const QByteArray& ANewName) const;
+  int Unlink(const QByteArray& AName) const;
+  // Sets the last-write time and reads it back (see SetLastWriteTimeAt).
+  int SetLastWriteTime(const QByteArray& AName, const timespec& ATime) const;
+
+ private:
+  TFd FFd;
+  QByteArray FPath;
+  int FError = EBADF;
+};
+
+}  // namespace kavio::platform
