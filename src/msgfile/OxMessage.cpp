@@ -66,14 +66,27 @@ void TOxMSGFile::LoadFromFile(const QString& AFileName) {
   QFile file(AFileName);
   if (!file.open(QIODevice::ReadOnly))
     throw TMsgError("File " + AFileName.toStdString() + " cannot be read: " + file.errorString().toStdString());
-  const QByteArray bytes = file.readAll();
   std::optional<platform::TCompoundStorage> root;
   try {
-    root.emplace(platform::TCompoundStorage::OpenFromBytes(bytes));
+    root.emplace(platform::TCompoundStorage::OpenFromDescriptor(file.handle()));
   } catch (const platform::TCompoundFileError&) {
     throw TMsgError("File " + AFileName.toStdString() + " is not valid file (compound storage)");
   }
-  LoadIStorage(*root, Properties());
+  try {
+    LoadIStorage(*root, Properties());
+  } catch (const platform::TCompoundFileError& error) {
+    throw TMsgError(error.what());
+  }
+}
+
+void TOxMSGFile::LoadFromDescriptor(int AFd) {
+  ClearInternalLists();
+  try {
+    const auto root = platform::TCompoundStorage::OpenFromDescriptor(AFd);
+    LoadIStorage(root, Properties());
+  } catch (const platform::TCompoundFileError& error) {
+    throw TMsgError(error.what());
+  }
 }
 
 void TOxMSGFile::LoadFromBytes(const QByteArray& ABytes) {

@@ -80,6 +80,10 @@ class TOxMSGFile : public TOxMessage {
   void LoadFromFile(const QString& AFileName) override;
   // The same from bytes in memory (shared, not copied).
   void LoadFromBytes(const QByteArray& ABytes);
+  // The same from an open descriptor of the file, read as needed and never whole into memory;
+  // the descriptor stays open and its offset is not moved. The loaded message reads from the
+  // file until it is loaded again or destroyed.
+  void LoadFromDescriptor(int AFd);
 
   // Walks one storage into a collection, and its sub-storages into their items' collections.
   void LoadIStorage(const platform::TCompoundStorage& AStorage, TMSGProperties& AProps, int ADepth = 0);
