@@ -4,6 +4,7 @@
 #include "msgfile/MapiTags.h"
 #include "msgfile/OxMessage.h"
 #include "platform/CodePage.h"
+#include "platform/MimeHeader.h"
 
 #include <QTimeZone>
 #include <QtEndian>
@@ -82,6 +83,37 @@ bool IsUsable8BitCodePage(int32_t ACodePage) {
   }
 }
 
+// US-ASCII and ISO-8859-1 are read as Windows-1252, their superset that Outlook writes anyway.
+int32_t AnsiSuperset(int32_t ACodePage) {
+  return ACodePage == 20127 || ACodePage == 28591 ? int32_t(platform::CodePageWindows1252) : ACodePage;
+}
+
+bool IsWindowsAnsiCodePage(int32_t ACodePage) {
+  return ACodePage == 874 || ACodePage == 932 || ACodePage == 936 || ACodePage == 949 || ACodePage == 950 ||
+         (ACodePage >= 1250 && ACodePage <= 1258);
+}
+
+// 8-bit text up to its first NUL, in the code page; text that this code page cannot decode but
+// Windows-1252 can is read as Windows-1252 (a code-page property that does not fit the text).
+QString DecodeAnsi(const QByteArray& ABytes, unsigned ACodePage) {
+  const qsizetype nul = ABytes.indexOf('\0');
+  const QByteArray text = nul >= 0 ? ABytes.left(nul) : ABytes;
+  QString decoded = platform::DecodeCodePage(text, ACodePage);
+  if (ACodePage != platform::CodePageWindows1252 && decoded.contains(QChar::ReplacementCharacter)) {
+    QString fallback = platform::DecodeCodePage(text, platform::CodePageWindows1252);
+    if (!fallback.contains(QChar::ReplacementCharacter)) return fallback;
+  }
+  return decoded;
+}
+
+// A time that stands for a date: not 0 or before, not the sentinels 1601-01-01 (FILETIME 0
+// and its neighbours) and 4500-08-31 and later ("never"), which Outlook writes for no date.
+bool IsMessageTime(const TMSGTime& ATime) {
+  if (!ATime.Instant.isValid()) return false;
+  const QDate date = ATime.Instant.date();
+  return date > QDate(1601, 1, 1) && date.year() < 4500;
+}
+
 }  // namespace
 
 TMSGTime FileTimeToElapsedTime(int64_t AFileTime) {
@@ -147,7 +179,7 @@ QString TMSGProperty::AsString() const {
     }
     QString operator()(const TAnsiString& AValue) const {
       const unsigned codePage = AValue.CodePage ? AValue.CodePage : Item.Collection().MessageCodePage();
-      return platform::DecodeCodePage(AValue.Bytes, codePage);
+      return DecodeAnsi(AValue.Bytes, codePage);
     }
     QString operator()(const QString& AValue) const { return AValue; }
     QString operator()(const QByteArray& AValue) const { return QString::fromLatin1(AValue); }
@@ -437,7 +469,7 @@ unsigned TMSGProperties::MessageCodePage() const {
   const auto number = [this](uint32_t ATag) -> int32_t {
     const TMSGProperty* item = GetOwnProperty(ATag);
     const auto* value = item ? std::get_if<int32_t>(&item->Value) : nullptr;
-    return value ? *value : 0;
+    return value ? AnsiSuperset(*value) : 0;
   };
   if (const int32_t codePage = number(PR_MESSAGE_CODEPAGE); IsUsable8BitCodePage(codePage))
     return static_cast<unsigned>(codePage);
@@ -445,7 +477,10 @@ unsigned TMSGProperties::MessageCodePage() const {
     const unsigned codePage = platform::AnsiCodePageOfLocale(static_cast<unsigned>(locale));
     if (IsUsable8BitCodePage(static_cast<int32_t>(codePage))) return codePage;
   }
-  if (const int32_t codePage = number(PR_INTERNET_CPID); IsUsable8BitCodePage(codePage))
+  // The Internet code page is the one the mail was sent in (UTF-8, ISO-2022-JP, ...), which
+  // the 8-bit MAPI strings are not written in; only a Windows ANSI code page is theirs too.
+  if (const int32_t codePage = number(PR_INTERNET_CPID);
+      IsWindowsAnsiCodePage(codePage) && IsUsable8BitCodePage(codePage))
     return static_cast<unsigned>(codePage);
   return platform::CodePageWindows1252;
 }
@@ -465,12 +500,62 @@ QString TMSGProperties::GetSenderAddress() const {
   return address;
 }
 
-QString TMSGProperties::GetSenderDisplayName() const {
+namespace {
+
+// The properties of one of the two senders of MS-OXOMSG 2.2.1: the sent-representing one (on
+// whose behalf the message was sent) and the sender (who sent it, a delegate perhaps).
+struct TSenderTags {
+  uint32_t NameA, NameW, AddressA, AddressW, TypeA, TypeW, SmtpW, SmtpA;
+};
+constexpr TSenderTags SentRepresentingTags = {
+    PR_SENT_REPRESENTING_NAME_A,          PR_SENT_REPRESENTING_NAME_W,        PR_SENT_REPRESENTING_EMAIL_ADDRESS_A,
+    PR_SENT_REPRESENTING_EMAIL_ADDRESS_W, PR_SENT_REPRESENTING_ADDRTYPE_A,    PR_SENT_REPRESENTING_ADDRTYPE_W,
+    PR_SENT_REPRESENTING_SMTP_ADDRESS_W,  PR_SENT_REPRESENTING_SMTP_ADDRESS_A};
+constexpr TSenderTags SenderTags = {PR_SENDER_NAME_A,          PR_SENDER_NAME_W,        PR_SENDER_EMAIL_ADDRESS_A,
+                                    PR_SENDER_EMAIL_ADDRESS_W, PR_SENDER_ADDRTYPE_A,    PR_SENDER_ADDRTYPE_W,
+                                    PR_SENDER_SMTP_ADDRESS_W,  PR_SENDER_SMTP_ADDRESS_A};
+
+QString WithoutFirstNul(QString AText) {
+  if (const qsizetype nul = AText.indexOf(QChar(0)); nul >= 0) AText.remove(nul, 1);
+  return AText;
+}
+
+}  // namespace
+
+QString TMSGProperties::FirstText(std::initializer_list<uint32_t> ATags) const {
   const bool details = !IsMainProperties();
-  QString name = GetPropertyAsString(PR_SENT_REPRESENTING_NAME_A, false, details);
-  if (name.isEmpty()) name = GetPropertyAsString(PR_SENT_REPRESENTING_NAME_W, false, details);
-  if (const qsizetype nul = name.indexOf(QChar(0)); nul >= 0) name.remove(nul, 1);
-  return name;
+  for (const uint32_t tag : ATags) {
+    QString text = WithoutFirstNul(GetPropertyAsString(tag, false, details));
+    if (!text.isEmpty()) return text;
+  }
+  return {};
+}
+
+TMSGProperties::TSender TMSGProperties::Sender() const {
+  TSender sender;
+  const auto read = [this](const TSenderTags& ATags, TSender& ASender) {
+    ASender.Name = FirstText({ATags.NameA, ATags.NameW});
+    ASender.Address = FirstText({ATags.AddressA, ATags.AddressW});
+    ASender.Type = FirstText({ATags.TypeW, ATags.TypeA});
+    ASender.Smtp = FirstText({ATags.SmtpW, ATags.SmtpA});
+  };
+  read(SentRepresentingTags, sender);
+  TSender actual;
+  read(SenderTags, actual);
+  // Without a sent-representing name and address, the sender is the one to show.
+  if (sender.Name.isEmpty() && sender.Address.isEmpty()) return actual;
+  // The sender's SMTP address belongs to the sent-representing one only when they are the same
+  // person: no sender properties, or the same address (the same name when no address).
+  const bool delegate = !actual.Address.isEmpty() ? actual.Address.compare(sender.Address, Qt::CaseInsensitive) != 0
+                                                  : !actual.Name.isEmpty() && actual.Name != sender.Name;
+  if (sender.Smtp.isEmpty() && !delegate) sender.Smtp = actual.Smtp;
+  return sender;
+}
+
+QString TMSGProperties::GetSenderDisplayName() const {
+  const QString name = Sender().Name;
+  if (!name.isEmpty() || !GetSenderInternetAddressOfProperties().isEmpty()) return name;
+  return TransportFrom().Name;
 }
 
 QString TMSGProperties::GetSenderName() const {
@@ -481,23 +566,34 @@ QString TMSGProperties::GetSenderName() const {
   return GetNormalizedName(name) + QStringLiteral(" <") + address + QLatin1Char('>');
 }
 
+QString TMSGProperties::GetSenderInternetAddressOfProperties() const {
+  const TSender sender = Sender();
+  // An Exchange (X.500) address is no Internet address; its "/" would even make a new file
+  // name impossible. "/O=" marks one also where the address type is missing.
+  const bool x500 = sender.Type.compare(QLatin1String("EX"), Qt::CaseInsensitive) == 0 ||
+                    sender.Address.startsWith(QLatin1String("/O="), Qt::CaseInsensitive);
+  return x500 ? sender.Smtp : sender.Address;
+}
+
+platform::TMailAddress TMSGProperties::TransportFrom() const {
+  const QString headers = FirstText({PR_TRANSPORT_MESSAGE_HEADERS_W, PR_TRANSPORT_MESSAGE_HEADERS_A});
+  if (headers.isEmpty()) return {};
+  platform::TIdMessage message;
+  message.LoadHeaders(headers.toUtf8());
+  return message.From();
+}
+
 QString TMSGProperties::GetSenderInternetAddress() const {
-  const bool details = !IsMainProperties();
-  QString type = GetPropertyAsString(PR_SENT_REPRESENTING_ADDRTYPE_W, false, details);
-  if (type.isEmpty()) type = GetPropertyAsString(PR_SENT_REPRESENTING_ADDRTYPE_A, false, details);
-  if (type.remove(QChar(0)).compare(QLatin1String("EX"), Qt::CaseInsensitive) == 0) {
-    for (const uint32_t tag : {PR_SENT_REPRESENTING_SMTP_ADDRESS_W, PR_SENT_REPRESENTING_SMTP_ADDRESS_A,
-                               PR_SENDER_SMTP_ADDRESS_W, PR_SENDER_SMTP_ADDRESS_A}) {
-      const QString smtp = GetPropertyAsString(tag, false, details);
-      if (!smtp.isEmpty()) return smtp;
-    }
-  }
-  return GetSenderAddress();
+  const QString address = GetSenderInternetAddressOfProperties();
+  return !address.isEmpty() ? address : TransportFrom().Address;
 }
 
 const TMSGProperty* TMSGProperties::MessageDateItem() const {
-  for (const uint32_t tag : MessageDateTags)
-    if (const TMSGProperty* item = GetOwnProperty(tag)) return item;
+  for (const uint32_t tag : MessageDateTags) {
+    const TMSGProperty* item = GetOwnProperty(tag);
+    const auto* time = item ? std::get_if<TMSGTime>(&item->Value) : nullptr;
+    if (time && IsMessageTime(*time)) return item;
+  }
   return nullptr;
 }
 

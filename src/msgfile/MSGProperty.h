@@ -4,11 +4,13 @@
 
 #include "msgfile/MsgStream.h"
 #include "platform/DateTime.h"
+#include "platform/MimeHeader.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -177,7 +179,18 @@ class TMSGProperties {
   QString GetSenderInternetAddress() const;
 
  private:
+  struct TSender {
+    QString Name, Address, Type, Smtp;
+  };
   const TMSGProperty* MessageDateItem() const;
+  // The first non-empty text of these tags (its first U+0000 removed).
+  QString FirstText(std::initializer_list<uint32_t> ATags) const;
+  // The sent-representing sender, or the sender when the message names no sent-representing
+  // one; Smtp holds the SMTP address that belongs to it.
+  TSender Sender() const;
+  QString GetSenderInternetAddressOfProperties() const;
+  // The From of PR_TRANSPORT_MESSAGE_HEADERS.
+  platform::TMailAddress TransportFrom() const;
 
   TOxMessage* FPropOwner;
   TMSGProperty* FParentProperty;

@@ -153,7 +153,9 @@ void TOxMSGFile::ReadPropertyStream(platform::TCompoundStream& AStream, TMSGProp
     try {
       item.ApplyGeneralProperty(stream, id, type);
     } catch (const TMsgError&) {
-      // One unreadable entry does not end the stream: the item keeps what it got.
+      // One unreadable entry does not end the stream of a recipient or an attachment: the item
+      // keeps what it got. The message's own entries hold its times and code pages.
+      if (!storage) throw;
     }
     item.Reserved1 = flags;
   }
@@ -167,6 +169,11 @@ void TOxMSGFile::LoadIStorage(const platform::TCompoundStorage& AStorage, TMSGPr
     auto opened = AStorage.Open(index);
     const QString& name = opened.Element.Name;
     try {
+      // An element of the message itself that holds a value the accessors read must be
+      // readable: skipped, it would turn damage into a message without date or sender.
+      if (!AProps.ParentProperty() && opened.Element.Kind == platform::TStorageElementKind::Other &&
+          (name == PropertiesStreamName || (IsDigit(TagText(name)) && IsAskedValueTag(HexTag(TagText(name))))))
+        throw TMsgError("the container cannot open it");
       if (opened.Element.Kind == platform::TStorageElementKind::Storage) {
         if (!opened.Storage) continue;
         TMSGProperty& item = AProps.Add();

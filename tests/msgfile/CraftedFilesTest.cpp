@@ -3,6 +3,8 @@
 // directory bounds, quickly and without recursion, and reads what lies within them.
 
 #include "CraftedCfb.h"
+#include "MsgBuilder.h"
+#include "msgfile/MapiTags.h"
 #include "msgfile/MsgError.h"
 #include "msgfile/OxMessage.h"
 #include "platform/CompoundFile.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QTemporaryFile>
+#include <QtEndian>
 
 using namespace kavio;
 using tools::TCraftedShape;
@@ -86,4 +89,54 @@ TEST(CraftedFiles, LargeAttachmentReadFromDescriptor) {
   EXPECT_EQ(message.GetSubject(), QStringLiteral(u"Groß und gefährlich"));
   EXPECT_EQ(message.GetSenderInternetAddress(), QStringLiteral("erika@example.org"));
   EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), before) << "the caller's offset moved";
+}
+
+namespace {
+
+// The file with the start sector of the directory entry named AName pointed outside the file, so
+// that the container cannot open that element.
+QByteArray WithBrokenElement(QByteArray AFile, const QString& AName) {
+  QByteArray name(reinterpret_cast<const char*>(AName.utf16()), AName.size() * 2);
+  name.append(2, '\0');
+  const qsizetype at = AFile.indexOf(name);
+  if (at < 0 || at % 128 != 0) return {};
+  qToLittleEndian<uint32_t>(0x0FFFFFF0, AFile.data() + at + 116);
+  return AFile;
+}
+
+}  // namespace
+
+// An element that holds a value the route asks for and cannot be read makes the file unreadable;
+// damage elsewhere (a body, an attachment) does not.
+TEST(CraftedFiles, DamagedElements) {
+  test::TMsgBuilder builder;
+  builder.Root()
+      .Unicode(msgfile::PR_SUBJECT_W, QStringLiteral("Angebot"))
+      .Unicode(msgfile::PR_SENDER_NAME_W, QStringLiteral("Hans"))
+      .Unicode(msgfile::PR_BODY_W, QStringLiteral("Text"))
+      .FileTime(msgfile::PR_CLIENT_SUBMIT_TIME, QDateTime(QDate(2020, 1, 2), QTime(3, 4), Qt::UTC));
+  builder.Root().Attachment().Unicode(0x3707001F, QStringLiteral("a.txt"));
+  const QByteArray file = builder.Build();
+  const struct {
+    const char* Name;
+    QString Element;
+    bool Readable;
+  } cases[] = {
+      {"subject", QStringLiteral("__substg1.0_0037001F"), false},
+      {"sender_name", QStringLiteral("__substg1.0_0C1A001F"), false},
+      {"property_stream", QStringLiteral("__properties_version1.0"), false},
+      {"body", QStringLiteral("__substg1.0_1000001F"), true},
+      {"attachment_file_name", QStringLiteral("__substg1.0_3707001F"), true},
+  };
+  for (const auto& c : cases) {
+    const QByteArray broken = WithBrokenElement(file, c.Element);
+    ASSERT_FALSE(broken.isEmpty()) << c.Name;
+    msgfile::TOxMSGFile message;
+    if (c.Readable) {
+      EXPECT_NO_THROW(message.LoadFromBytes(broken)) << c.Name;
+      EXPECT_EQ(message.GetSubject(), QStringLiteral("Angebot")) << c.Name;
+    } else {
+      EXPECT_THROW(message.LoadFromBytes(broken), msgfile::TMsgError) << c.Name;
+    }
+  }
 }
