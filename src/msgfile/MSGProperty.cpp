@@ -2,6 +2,7 @@
 
 #include "msgfile/CompressedRtf.h"
 #include "msgfile/MapiTags.h"
+#include "msgfile/MsgError.h"
 #include "msgfile/OxMessage.h"
 #include "platform/CodePage.h"
 #include "platform/MimeHeader.h"
@@ -153,6 +154,8 @@ TMSGProperty::TMSGProperty(TMSGProperties& ACollection)
 TMSGProperty::~TMSGProperty() = default;
 
 void TMSGProperty::Assign(const TMSGProperty& ASource) {
+  ASource.EnsureValue();
+  FPending.reset();
   TagID = ASource.TagID;
   Value = ASource.Value;
   ValueLength = ASource.ValueLength;
@@ -161,6 +164,43 @@ void TMSGProperty::Assign(const TMSGProperty& ASource) {
   FSubProperties->MessageFormat = ASource.SubProperties().MessageFormat;
   for (int i = 0; i < ASource.SubProperties().Count(); ++i)
     FSubProperties->Add().Assign(ASource.SubProperties().GetProperty(i));
+}
+
+void TMSGProperty::SetPendingValue(TPendingValue APending) {
+  FPending = std::make_unique<TPendingValue>(std::move(APending));
+}
+
+void TMSGProperty::EnsureValue() const {
+  if (!FPending) return;
+  auto& self = const_cast<TMSGProperty&>(*this);  // decoding once is no change of the value
+  try {
+    self.LoadPendingValue();
+  } catch (const TMsgError&) {
+    // What the reading left stays: the value as far as it was decoded, else none.
+  }
+}
+
+void TMSGProperty::LoadPendingValue() {
+  if (!FPending) return;
+  const std::unique_ptr<TPendingValue> pending = std::move(FPending);
+  try {
+    if (pending->OleObject) {
+      const auto storage = pending->Storage->OpenStorage(pending->Index);
+      if (!storage)
+        throw TMsgError("OLE object: storage element " + std::to_string(pending->Index) + " cannot be opened");
+      TMemoryStream copy;
+      TOxMSGFile::WriteStorageToStream(*storage, copy);
+      DecodeValue(copy, static_cast<int32_t>(copy.Size()));
+    } else {
+      auto stream = pending->Storage->OpenStream(pending->Index);
+      if (!stream) throw TMsgError("stream element " + std::to_string(pending->Index) + " cannot be opened");
+      TOleStream value(*stream);
+      value.SetPosition(0);
+      DecodeValue(value, pending->Size);
+    }
+  } catch (const platform::TCompoundFileError& error) {
+    throw TMsgError(error.what());
+  }
 }
 
 QString TMSGProperty::AsString() const {
@@ -204,6 +244,11 @@ QString TMSGProperty::ProcessRTFCompressedLZFU(TStream& AStream, int32_t& ABrLen
 }
 
 void TMSGProperty::ApplyValue(TStream& AStream, int32_t ABrLen) {
+  NoteBodyFormat();
+  DecodeValue(AStream, ABrLen);
+}
+
+void TMSGProperty::NoteBodyFormat() {
   TMSGProperties& collection = FCollection;
   switch (TagID) {
     case PR_BODY_W:
@@ -219,6 +264,10 @@ void TMSGProperty::ApplyValue(TStream& AStream, int32_t ABrLen) {
     default:
       break;
   }
+}
+
+void TMSGProperty::DecodeValue(TStream& AStream, int32_t ABrLen) {
+  FPending.reset();
   int32_t brLen = std::max(ABrLen, 0);
   if (TagID == PR_RTF_COMPRESSED) {
     // An empty text falls through to the byte string: after the built-in decoder of length 0,
@@ -428,7 +477,10 @@ void TMSGProperties::Clear() {
 TMSGProperty* TMSGProperties::GetPropertyByTag(uint32_t ATagID, bool AWithoutType, bool AIncludeDetails) const {
   const uint16_t id = GetPureTag(ATagID);
   for (const auto& item : FItems)
-    if (AWithoutType ? item->PureTag() == id : item->TagID == ATagID) return item.get();
+    if (AWithoutType ? item->PureTag() == id : item->TagID == ATagID) {
+      item->EnsureValue();
+      return item.get();
+    }
   if (!AIncludeDetails) return nullptr;
   for (const auto& item : FItems) {
     if (item->SubProperties().IsEmpty()) continue;
@@ -455,7 +507,10 @@ const TMSGProperties& TMSGProperties::MessageCollection() const {
 TMSGProperty* TMSGProperties::GetOwnProperty(uint32_t ATagID) const {
   const TMSGProperties& message = MessageCollection();
   for (const auto& item : message.FItems)
-    if (item->TagID == ATagID) return item.get();
+    if (item->TagID == ATagID) {
+      item->EnsureValue();
+      return item.get();
+    }
   for (const auto& item : message.FItems) {
     if (item->TagID != 0 || item->SubProperties().IsEmpty()) continue;
     const auto* name = std::get_if<QString>(&item->Value);

@@ -3,6 +3,7 @@
 // collection of sub-items (the contents of a storage or of the property stream).
 
 #include "msgfile/MsgStream.h"
+#include "platform/CompoundFile.h"
 #include "platform/DateTime.h"
 #include "platform/MimeHeader.h"
 
@@ -89,6 +90,15 @@ TMSGTime FileTimeToElapsedTime(int64_t AFileTime);
 // A GUID in registry form: "{00020D0B-0000-0000-C000-000000000046}".
 QString ClsidToString(const uint8_t AGuid[16]);
 
+// A value that the walk found but did not read: the element AIndex of a storage, read when the
+// item is handed out (GetProperty, GetPropertyByTag, the accessors) or copied.
+struct TPendingValue {
+  std::shared_ptr<const platform::TCompoundStorage> Storage;
+  int Index = 0;
+  int32_t Size = 0;        // the container's size (low 32 bits)
+  bool OleObject = false;  // a storage, copied into a compound file of its own
+};
+
 class TMSGProperty {
  public:
   explicit TMSGProperty(TMSGProperties& ACollection);
@@ -117,6 +127,18 @@ class TMSGProperty {
   // at most ABrLen; fixed-size types read their own size and count missing bytes as zero.
   // Raises TMsgError when the stream does.
   void ApplyValue(TStream& AStream, int32_t ABrLen);
+  // ApplyValue without the body kind of the collection (which ApplyValue sets first).
+  void DecodeValue(TStream& AStream, int32_t ABrLen);
+  // The body kind the item's tag gives its collection (the first step of ApplyValue).
+  void NoteBodyFormat();
+
+  // Defers the value: it is decoded from APending when the item is first handed out.
+  void SetPendingValue(TPendingValue APending);
+  bool HasPendingValue() const { return FPending != nullptr; }
+  // Decodes a deferred value now. A container error leaves the item without value (the
+  // getters never raise); LoadPendingValue raises it as TMsgError.
+  void EnsureValue() const;
+  void LoadPendingValue();
 
   // Decodes the 8-byte value slot of a property-stream entry of identifier AID and type
   // ATypeID, which AStream stands at; leaves the stream behind the slot, at the next entry.
@@ -130,6 +152,7 @@ class TMSGProperty {
  private:
   TMSGProperties& FCollection;
   std::unique_ptr<TMSGProperties> FSubProperties;
+  std::unique_ptr<TPendingValue> FPending;
 };
 
 class TMSGProperties {
@@ -145,7 +168,12 @@ class TMSGProperties {
   void Clear();
   int Count() const { return static_cast<int>(FItems.size()); }
   bool IsEmpty() const { return FItems.empty(); }
-  TMSGProperty& GetProperty(int AIndex) const { return *FItems.at(static_cast<size_t>(AIndex)); }
+  // The item with its value decoded.
+  TMSGProperty& GetProperty(int AIndex) const {
+    TMSGProperty& item = *FItems.at(static_cast<size_t>(AIndex));
+    item.EnsureValue();
+    return item;
+  }
 
   // The first item of this tag (or, WithoutType, of this identifier): this collection's items
   // in order, then, with IncludeDetails, each item's sub-collection in order, depth first.

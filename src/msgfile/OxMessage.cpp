@@ -66,14 +66,15 @@ void TOxMSGFile::LoadFromFile(const QString& AFileName) {
   QFile file(AFileName);
   if (!file.open(QIODevice::ReadOnly))
     throw TMsgError("File " + AFileName.toStdString() + " cannot be read: " + file.errorString().toStdString());
-  std::optional<platform::TCompoundStorage> root;
+  std::shared_ptr<const platform::TCompoundStorage> root;
   try {
-    root.emplace(platform::TCompoundStorage::OpenFromDescriptor(file.handle()));
+    root = std::make_shared<const platform::TCompoundStorage>(
+        platform::TCompoundStorage::OpenFromDescriptor(file.handle()));
   } catch (const platform::TCompoundFileError&) {
     throw TMsgError("File " + AFileName.toStdString() + " is not valid file (compound storage)");
   }
   try {
-    LoadIStorage(*root, Properties());
+    LoadIStorage(root, Properties());
   } catch (const platform::TCompoundFileError& error) {
     throw TMsgError(error.what());
   }
@@ -82,8 +83,9 @@ void TOxMSGFile::LoadFromFile(const QString& AFileName) {
 void TOxMSGFile::LoadFromDescriptor(int AFd) {
   ClearInternalLists();
   try {
-    const auto root = platform::TCompoundStorage::OpenFromDescriptor(AFd);
-    LoadIStorage(root, Properties());
+    LoadIStorage(
+        std::make_shared<const platform::TCompoundStorage>(platform::TCompoundStorage::OpenFromDescriptor(AFd)),
+        Properties());
   } catch (const platform::TCompoundFileError& error) {
     throw TMsgError(error.what());
   }
@@ -92,8 +94,8 @@ void TOxMSGFile::LoadFromDescriptor(int AFd) {
 void TOxMSGFile::LoadFromBytes(const QByteArray& ABytes) {
   ClearInternalLists();
   try {
-    const auto root = platform::TCompoundStorage::OpenFromBytes(ABytes);
-    LoadIStorage(root, Properties());
+    LoadIStorage(std::make_shared<const platform::TCompoundStorage>(platform::TCompoundStorage::OpenFromBytes(ABytes)),
+                 Properties());
   } catch (const platform::TCompoundFileError& error) {
     throw TMsgError(error.what());
   }
@@ -161,17 +163,20 @@ void TOxMSGFile::ReadPropertyStream(platform::TCompoundStream& AStream, TMSGProp
   }
 }
 
-void TOxMSGFile::LoadIStorage(const platform::TCompoundStorage& AStorage, TMSGProperties& AProps, int ADepth) {
+void TOxMSGFile::LoadIStorage(const std::shared_ptr<const platform::TCompoundStorage>& AStorage, TMSGProperties& AProps,
+                              int ADepth) {
+  // Recursion is bounded here and, before, by the directory check of the container.
   if (ADepth > MaxStorageDepth)
     throw TMsgError("storage walk: storages nested deeper than " + std::to_string(MaxStorageDepth) + " levels");
-  const int count = AStorage.ElementCount();
+  const bool messageLevel = !AProps.ParentProperty();
+  const int count = AStorage->ElementCount();
   for (int index = 0; index < count; ++index) {
-    auto opened = AStorage.Open(index);
+    auto opened = AStorage->Open(index);
     const QString& name = opened.Element.Name;
     try {
       // An element of the message itself that holds a value the accessors read must be
       // readable: skipped, it would turn damage into a message without date or sender.
-      if (!AProps.ParentProperty() && opened.Element.Kind == platform::TStorageElementKind::Other &&
+      if (messageLevel && opened.Element.Kind == platform::TStorageElementKind::Other &&
           (name == PropertiesStreamName || (IsDigit(TagText(name)) && IsAskedValueTag(HexTag(TagText(name))))))
         throw TMsgError("the container cannot open it");
       if (opened.Element.Kind == platform::TStorageElementKind::Storage) {
@@ -189,12 +194,12 @@ void TOxMSGFile::LoadIStorage(const platform::TCompoundStorage& AStorage, TMSGPr
           item.TagID = HexTag(TagText(name));
         }
         if (item.TagID == PR_ATTACH_DATA_OBJ && StorageContainOLEObject(*opened.Storage)) {
-          TMemoryStream copy;
-          WriteStorageToStream(*opened.Storage, copy);
-          item.ApplyValue(copy, static_cast<int32_t>(copy.Size()));
+          item.NoteBodyFormat();
+          item.SetPendingValue({AStorage, index, 0, true});
         } else {
           item.Value = kept;
-          LoadIStorage(*opened.Storage, item.SubProperties(), ADepth + 1);
+          LoadIStorage(std::make_shared<const platform::TCompoundStorage>(std::move(*opened.Storage)),
+                       item.SubProperties(), ADepth + 1);
         }
         continue;
       }
@@ -204,9 +209,14 @@ void TOxMSGFile::LoadIStorage(const platform::TCompoundStorage& AStorage, TMSGPr
         TMSGProperty& item = AProps.Add();
         item.TagID = HexTag(TagText(name));
         if (!opened.Stream || opened.Element.Size == 0) continue;
-        TOleStream stream(*opened.Stream);
-        stream.SetPosition(0);
-        item.ApplyValue(stream, size);
+        if (messageLevel && IsAskedValueTag(item.TagID)) {
+          TOleStream stream(*opened.Stream);
+          stream.SetPosition(0);
+          item.ApplyValue(stream, size);
+        } else {
+          item.NoteBodyFormat();
+          item.SetPendingValue({AStorage, index, size, false});
+        }
       } else if (name == PropertiesStreamName) {
         TMSGProperty& item = AProps.Add();
         item.Value = name;
@@ -215,13 +225,14 @@ void TOxMSGFile::LoadIStorage(const platform::TCompoundStorage& AStorage, TMSGPr
       } else if (name == QLatin1String("\001Ole10Native") || name == QLatin1String("Workbook") ||
                  name == QLatin1String("WordDocument")) {
         if (!opened.Stream || opened.Element.Size == 0) continue;
-        TOleStream stream(*opened.Stream);
-        stream.SetPosition(0);
         TMSGProperty* parent = AProps.ParentProperty();
         TMSGProperty& target =
-            parent && parent->TagID == PR_ATTACH_DATA_OBJ && parent->ValueLength == 0 ? *parent : AProps.Add();
+            parent && parent->TagID == PR_ATTACH_DATA_OBJ && parent->ValueLength == 0 && !parent->HasPendingValue()
+                ? *parent
+                : AProps.Add();
         target.TagID = PR_ATTACH_DATA_OBJ;
-        target.ApplyValue(stream, size);
+        target.NoteBodyFormat();
+        target.SetPendingValue({AStorage, index, size, false});
       }
     } catch (const TMsgError& error) {
       throw TMsgError("storage element " + std::to_string(index) + " (" + Name(name) + ", " +

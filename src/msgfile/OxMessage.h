@@ -25,6 +25,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace kavio::msgfile {
 
@@ -86,7 +87,11 @@ class TOxMSGFile : public TOxMessage {
   void LoadFromDescriptor(int AFd);
 
   // Walks one storage into a collection, and its sub-storages into their items' collections.
-  void LoadIStorage(const platform::TCompoundStorage& AStorage, TMSGProperties& AProps, int ADepth = 0);
+  // The values the accessors read from the message itself (and every property stream) are
+  // decoded at once; every other value stream, and OLE objects, only when their item is
+  // handed out, from the storage that the items keep open.
+  void LoadIStorage(const std::shared_ptr<const platform::TCompoundStorage>& AStorage, TMSGProperties& AProps,
+                    int ADepth = 0);
   // Whether a storage holds an OLE object (one of the streams "\1Ole", "\1CompObj",
   // "\1Ole10Native", "\2OlePres000", "\3MailStream", "\5SummaryInformation",
   // "\5DocumentSummaryInformation") rather than a message.

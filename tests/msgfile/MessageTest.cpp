@@ -436,11 +436,22 @@ TEST(OxMSGFile, LoadFailuresAndReloads) {
   EXPECT_EQ(message.GetSubject(), QStringLiteral("first"));
 }
 
-TEST(OxMSGFile, RtfBodyIsDecodedWhileLoading) {
+// The body is decoded when its item is asked for, not while loading (the accessors never ask).
+TEST(OxMSGFile, RtfBodyIsDecodedWhenAskedFor) {
   TMsgBuilder builder;
   builder.Root().Binary(PR_RTF_COMPRESSED,
                         QByteArray::fromHex("1a0000001c0000004c5a4675e2d44b51410004205758595a0d6e7d010eb0"));
+  builder.Root().Unicode(PR_SUBJECT_W, QStringLiteral("Angebot"));
   TOxMSGFile message;
+  int decoded = 0;
+  message.OnDecompressRTF = [&decoded](TMSGProperty&, TStream&, int32_t, QString&) { ++decoded; };
+  Load(message, builder);
+  EXPECT_EQ(message.GetSubject(), QStringLiteral("Angebot"));
+  EXPECT_EQ(decoded, 0);
+  EXPECT_EQ(message.Properties().MessageFormat, TOxMessageFormat::mfRTF);
+  ASSERT_TRUE(message.Properties().GetPropertyByTag(PR_RTF_COMPRESSED, false, false));
+  EXPECT_EQ(decoded, 1);
+  message.OnDecompressRTF = nullptr;
   Load(message, builder);
   const TMSGProperty* body = message.Properties().GetPropertyByTag(PR_RTF_COMPRESSED, false, false);
   ASSERT_TRUE(body);
