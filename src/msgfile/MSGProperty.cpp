@@ -23,14 +23,6 @@ T LittleEndianAt(const uint8_t* AData) {
   return qFromLittleEndian(value);
 }
 
-// Reads a fixed-size value; bytes past the end of the stream count as zero.
-template <typename T>
-T ReadFixed(TStream& AStream) {
-  uint8_t bytes[sizeof(T)];
-  AStream.ReadPadded(bytes, sizeof bytes);
-  return LittleEndianAt<T>(bytes);
-}
-
 double AsDouble(uint64_t ABits) {
   double value;
   std::memcpy(&value, &ABits, sizeof value);
@@ -113,6 +105,136 @@ bool IsMessageTime(const TMSGTime& ATime) {
   if (!ATime.Instant.isValid()) return false;
   const QDate date = ATime.Instant.date();
   return date > QDate(1601, 1, 1) && date.year() < 4500;
+}
+
+// How a value of one kind is stored and what it becomes.
+enum class TValueKind {
+  None,           // not decoded: an empty text
+  Short,          // 2 bytes, signed
+  Byte,           // 1 byte, unsigned
+  Long,           // 4 bytes, signed
+  Error,          // 4 bytes, unsigned
+  Float,          // 4 bytes, single precision, as a double
+  Double,         // 8 bytes
+  Int64AsDouble,  // 8 bytes, the signed integer as a double
+  Currency,       // 8 bytes, the signed integer itself
+  AppTime,        // 8 bytes, a day-count double
+  SysTime,        // 8 bytes, FILETIME
+  Boolean16,      // 2 bytes, true when not 0
+  Boolean8,       // 1 byte, true when not 0
+  Clsid,          // 16 bytes, as registry text
+  Bytes4,         // 4 bytes as a byte string
+  Bytes8,         // 8 bytes as a byte string
+  CountedAnsi,    // 16-bit length, then the text (in an entry: what fits the slot)
+  Bytes,          // variable: the byte string
+  Ansi,           // variable: 8-bit text, a final NUL dropped
+  Unicode,        // variable: UTF-16LE text
+};
+
+// The property types (MS-OXCDATA 2.11.1) and how the two decoders read them: a whole value
+// stream (ApplyValue), and the 8-byte slot of a property-stream entry (ApplyGeneralProperty)
+// with the length and type its item gets.
+struct TPropertyTypeInfo {
+  uint16_t Type;
+  TValueKind Stream;
+  TValueKind Entry;
+  int32_t EntryLength;
+  uint16_t EntryTagType;
+};
+
+constexpr TPropertyTypeInfo PropertyTypes[] = {
+    {PT_SHORT, TValueKind::Short, TValueKind::Short, 2, PT_SHORT},
+    {0x0012, TValueKind::None, TValueKind::Short, 2, PT_SHORT},
+    {0x0010, TValueKind::None, TValueKind::Byte, 2, PT_SHORT},
+    {0x0011, TValueKind::None, TValueKind::Byte, 2, PT_SHORT},
+    {PT_LONG, TValueKind::Long, TValueKind::Long, 4, PT_LONG},
+    {0x0013, TValueKind::None, TValueKind::Long, 4, PT_LONG},
+    {PT_FLOAT, TValueKind::Float, TValueKind::Float, 4, PT_DOUBLE},
+    {PT_DOUBLE, TValueKind::Double, TValueKind::Double, 8, PT_DOUBLE},
+    {PT_CURRENCY, TValueKind::Int64AsDouble, TValueKind::Currency, 8, PT_CURRENCY},
+    {PT_APPTIME, TValueKind::AppTime, TValueKind::AppTime, 8, PT_APPTIME},
+    {0x0008, TValueKind::None, TValueKind::CountedAnsi, 0, PT_UNICODE},
+    {PT_ERROR, TValueKind::Error, TValueKind::None, 0, PT_UNSPECIFIED},
+    {PT_BOOLEAN, TValueKind::Boolean16, TValueKind::Boolean8, 1, PT_BOOLEAN},
+    {PT_OBJECT, TValueKind::Bytes, TValueKind::None, 0, PT_UNSPECIFIED},
+    {0x000E, TValueKind::None, TValueKind::Bytes8, 8, PT_BINARY},  // 16 bytes would reach into the next entry
+    {PT_I8, TValueKind::Int64AsDouble, TValueKind::Int64AsDouble, 8, PT_I8},
+    {0x0015, TValueKind::None, TValueKind::Int64AsDouble, 8, PT_I8},
+    {0x0019, TValueKind::None, TValueKind::Long, 4, PT_ERROR},
+    {PT_STRING8, TValueKind::Ansi, TValueKind::Bytes4, 4, PT_STRING8},  // the entry holds the size
+    {PT_UNICODE, TValueKind::Unicode, TValueKind::None, 0, PT_UNSPECIFIED},
+    {PT_SYSTIME, TValueKind::SysTime, TValueKind::SysTime, 8, PT_SYSTIME},
+    {PT_CLSID, TValueKind::Clsid, TValueKind::None, 0, PT_UNSPECIFIED},
+    {PT_BINARY, TValueKind::Bytes, TValueKind::Bytes8, 8, PT_BINARY},
+    {PT_MV_STRING8, TValueKind::Ansi, TValueKind::None, 0, PT_UNSPECIFIED},
+    {PT_MV_UNICODE, TValueKind::Unicode, TValueKind::None, 0, PT_UNSPECIFIED},
+    {0x8008, TValueKind::Ansi, TValueKind::None, 0, PT_UNSPECIFIED},
+    {0x8013, TValueKind::Ansi, TValueKind::None, 0, PT_UNSPECIFIED},
+};
+
+const TPropertyTypeInfo& PropertyTypeInfo(uint16_t AType) {
+  static constexpr TPropertyTypeInfo unknown{0, TValueKind::None, TValueKind::None, 0, PT_UNSPECIFIED};
+  for (const TPropertyTypeInfo& info : PropertyTypes)
+    if (info.Type == AType) return info;
+  return unknown;
+}
+
+int FixedSize(TValueKind AKind) {
+  switch (AKind) {
+    case TValueKind::Byte:
+    case TValueKind::Boolean8:
+      return 1;
+    case TValueKind::Short:
+    case TValueKind::Boolean16:
+      return 2;
+    case TValueKind::Long:
+    case TValueKind::Error:
+    case TValueKind::Float:
+    case TValueKind::Bytes4:
+      return 4;
+    case TValueKind::Clsid:
+      return 16;
+    default:
+      return 8;
+  }
+}
+
+// A fixed-size value from its bytes (as many as FixedSize says).
+TMSGValue FixedValue(TValueKind AKind, const uint8_t* AData) {
+  switch (AKind) {
+    case TValueKind::Short:
+      return LittleEndianAt<int16_t>(AData);
+    case TValueKind::Byte:
+      return AData[0];
+    case TValueKind::Long:
+      return LittleEndianAt<int32_t>(AData);
+    case TValueKind::Error:
+      return LittleEndianAt<uint32_t>(AData);
+    case TValueKind::Float:
+      return double(AsFloat(LittleEndianAt<uint32_t>(AData)));
+    case TValueKind::Double:
+      return AsDouble(LittleEndianAt<uint64_t>(AData));
+    case TValueKind::Int64AsDouble:
+      return double(LittleEndianAt<int64_t>(AData));
+    case TValueKind::Currency:
+      return TCurrency{LittleEndianAt<int64_t>(AData)};
+    case TValueKind::AppTime:
+      return AppTime(AsDouble(LittleEndianAt<uint64_t>(AData)));
+    case TValueKind::SysTime:
+      return FileTimeToElapsedTime(LittleEndianAt<int64_t>(AData));
+    case TValueKind::Boolean16:
+      return LittleEndianAt<uint16_t>(AData) != 0;
+    case TValueKind::Boolean8:
+      return AData[0] != 0;
+    case TValueKind::Clsid:
+      return ClsidToString(AData);
+    case TValueKind::Bytes4:
+      return QByteArray(reinterpret_cast<const char*>(AData), 4);
+    case TValueKind::Bytes8:
+      return QByteArray(reinterpret_cast<const char*>(AData), 8);
+    default:
+      return QString();
+  }
 }
 
 }  // namespace
@@ -279,182 +401,73 @@ void TMSGProperty::DecodeValue(TStream& AStream, int32_t ABrLen) {
       return;
     }
   }
-  const auto fixed = [&](int32_t ASize) {
-    if (brLen == 0) brLen = ASize;
-  };
-  switch (PropertyType()) {
-    case PT_SHORT:
-      Value = ReadFixed<int16_t>(AStream);
-      fixed(2);
+  const TPropertyTypeInfo& info = PropertyTypeInfo(PropertyType());
+  switch (info.Stream) {
+    case TValueKind::None:
+      Value = QString();
       break;
-    case PT_LONG:
-      Value = ReadFixed<int32_t>(AStream);
-      fixed(4);
-      break;
-    case PT_FLOAT:
-      Value = double(AsFloat(ReadFixed<uint32_t>(AStream)));
-      fixed(4);
-      break;
-    case PT_DOUBLE:
-      Value = AsDouble(ReadFixed<uint64_t>(AStream));
-      fixed(8);
-      break;
-    case PT_CURRENCY:
-    case PT_I8:
-      Value = double(ReadFixed<int64_t>(AStream));
-      fixed(8);
-      break;
-    case PT_APPTIME:
-      Value = AppTime(AsDouble(ReadFixed<uint64_t>(AStream)));
-      fixed(8);
-      break;
-    case PT_ERROR:
-      Value = ReadFixed<uint32_t>(AStream);
-      fixed(4);
-      break;
-    case PT_BOOLEAN:
-      Value = ReadFixed<uint16_t>(AStream) != 0;
-      fixed(2);
-      break;
-    case PT_OBJECT:
-    case PT_BINARY: {
+    case TValueKind::Bytes: {
       QByteArray bytes = ReadBytes(AStream, brLen);
       brLen = static_cast<int32_t>(bytes.size());
       Value = std::move(bytes);
       break;
     }
-    case PT_STRING8:
-    case PT_MV_STRING8:
-    case 0x8008:
-    case 0x8013: {
+    case TValueKind::Ansi: {
       QByteArray bytes = ReadBytes(AStream, brLen);
       if (!bytes.isEmpty() && bytes.endsWith('\0')) bytes.chop(1);
       brLen = static_cast<int32_t>(bytes.size());
       Value = TAnsiString{std::move(bytes), 0};
       break;
     }
-    case PT_UNICODE:
-    case PT_MV_UNICODE: {
+    case TValueKind::Unicode: {
       const QByteArray bytes = ReadBytes(AStream, brLen);
       // A terminating U+0000 in the data stays part of the text.
       Value = Utf16LittleEndian(bytes);
       brLen = static_cast<int32_t>(bytes.size());
       break;
     }
-    case PT_SYSTIME:
-      Value = FileTimeToElapsedTime(ReadFixed<int64_t>(AStream));
-      fixed(8);
-      break;
-    case PT_CLSID: {
-      uint8_t guid[16];
-      AStream.ReadPadded(guid, sizeof guid);
-      Value = ClsidToString(guid);
-      fixed(16);
+    default: {
+      // A fixed-size value reads its own size, whatever the container says.
+      uint8_t bytes[16];
+      const int size = FixedSize(info.Stream);
+      AStream.ReadPadded(bytes, size);
+      Value = FixedValue(info.Stream, bytes);
+      if (brLen == 0) brLen = size;
       break;
     }
-    default:
-      Value = QString();
-      break;
   }
   ValueLength = brLen;
 }
 
 void TMSGProperty::ApplyGeneralProperty(TStream& AStream, uint16_t AID, uint16_t ATypeID) {
-  uint8_t slot[8];
-  AStream.ReadPadded(slot, sizeof slot);
-  uint16_t type = PT_UNSPECIFIED;
-  switch (ATypeID) {
-    case 0x0002:
-    case 0x0012:
-      Value = LittleEndianAt<int16_t>(slot);
-      ValueLength = 2;
-      type = PT_SHORT;
-      break;
-    case 0x0010:
-    case 0x0011:
-      Value = slot[0];
-      ValueLength = 2;
-      type = PT_SHORT;
-      break;
-    case 0x0003:
-    case 0x0013:
-      Value = LittleEndianAt<int32_t>(slot);
-      ValueLength = 4;
-      type = PT_LONG;
-      break;
-    case 0x0004:
-      Value = double(AsFloat(LittleEndianAt<uint32_t>(slot)));
-      ValueLength = 4;
-      type = PT_DOUBLE;
-      break;
-    case 0x0005:
-      Value = AsDouble(LittleEndianAt<uint64_t>(slot));
-      ValueLength = 8;
-      type = PT_DOUBLE;
-      break;
-    case 0x0006:
-      Value = TCurrency{LittleEndianAt<int64_t>(slot)};
-      ValueLength = 8;
-      type = PT_CURRENCY;
-      break;
-    case 0x0007:
-      Value = AppTime(AsDouble(LittleEndianAt<uint64_t>(slot)));
-      ValueLength = 8;
-      type = PT_APPTIME;
-      break;
-    case 0x0008: {
-      // A counted 8-bit string; only what fits into the slot after its 16-bit length.
-      const int16_t length = LittleEndianAt<int16_t>(slot);
-      const int count = std::clamp<int>(length, 0, 6);
-      Value = TAnsiString{QByteArray(reinterpret_cast<const char*>(slot + 2), count), 0};
-      ValueLength = count;
-      type = PT_UNICODE;
-      break;
-    }
-    case 0x000B:
-      Value = slot[0] != 0;
-      ValueLength = 1;
-      type = PT_BOOLEAN;
-      break;
-    case 0x000E:
-      // 16 bytes would reach into the next entry: the slot holds 8.
-      Value = QByteArray(reinterpret_cast<const char*>(slot), 8);
-      ValueLength = 8;
-      type = PT_BINARY;
-      break;
-    case 0x0014:
-    case 0x0015:
-      Value = double(LittleEndianAt<int64_t>(slot));
-      ValueLength = 8;
-      type = PT_I8;
-      break;
-    case 0x0019:
-      Value = LittleEndianAt<int32_t>(slot);
-      ValueLength = 4;
-      type = PT_ERROR;
-      break;
-    case 0x001E:
-      Value = QByteArray(reinterpret_cast<const char*>(slot), 4);
-      ValueLength = 4;
-      type = PT_STRING8;
-      break;
-    case 0x0040:
-      Value = FileTimeToElapsedTime(LittleEndianAt<int64_t>(slot));
-      ValueLength = 8;
-      type = PT_SYSTIME;
-      break;
-    case 0x0102:
-      Value = QByteArray(reinterpret_cast<const char*>(slot), 8);
-      ValueLength = 8;
-      type = PT_BINARY;
-      break;
-    default:
+  TPropertyEntry entry{};
+  entry.Type = ATypeID;
+  entry.Id = AID;
+  AStream.ReadPadded(entry.Value, sizeof entry.Value);
+  ApplyPropertyEntry(entry);
+}
+
+void TMSGProperty::ApplyPropertyEntry(const TPropertyEntry& AEntry) {
+  const TPropertyTypeInfo& info = PropertyTypeInfo(qFromLittleEndian(AEntry.Type));
+  const uint8_t* slot = AEntry.Value;
+  switch (info.Entry) {
+    case TValueKind::None:
       Value = QString();
       ValueLength = 0;
-      type = PT_UNSPECIFIED;
+      break;
+    case TValueKind::CountedAnsi: {
+      // A counted 8-bit string; only what fits into the slot after its 16-bit length.
+      const int count = std::clamp<int>(LittleEndianAt<int16_t>(slot), 0, 6);
+      Value = TAnsiString{QByteArray(reinterpret_cast<const char*>(slot + 2), count), 0};
+      ValueLength = count;
+      break;
+    }
+    default:
+      Value = FixedValue(info.Entry, slot);
+      ValueLength = info.EntryLength;
       break;
   }
-  TagID = MakeTag(AID, type);
+  TagID = MakeTag(qFromLittleEndian(AEntry.Id), info.EntryTagType);
 }
 
 // ---- TMSGProperties ----

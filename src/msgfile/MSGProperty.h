@@ -143,6 +143,8 @@ class TMSGProperty {
   // Decodes the 8-byte value slot of a property-stream entry of identifier AID and type
   // ATypeID, which AStream stands at; leaves the stream behind the slot, at the next entry.
   void ApplyGeneralProperty(TStream& AStream, uint16_t AID, uint16_t ATypeID);
+  // The same from a whole entry read before (Type, Id and Value; Flags is the caller's).
+  void ApplyPropertyEntry(const TPropertyEntry& AEntry);
 
   // Compressed RTF: the message component's OnDecompressRTF hook when it is set, else the
   // built-in decoder. Each decoded byte becomes one UTF-16 code unit of the same value.

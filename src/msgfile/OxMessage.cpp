@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 namespace kavio::msgfile {
 
@@ -144,22 +145,19 @@ void TOxMSGFile::ReadPropertyStream(platform::TCompoundStream& AStream, TMSGProp
   const int64_t size = stream.Size();
   // Only whole entries: a partial one at the end is no property.
   for (int64_t at = headerSize; at + int64_t(sizeof(TPropertyEntry)) <= size; at += sizeof(TPropertyEntry)) {
-    stream.SetPosition(at);
-    uint8_t head[8];
-    stream.ReadPadded(head, sizeof head);
-    const uint16_t type = uint16_t(head[0] | (head[1] << 8));
-    const uint16_t id = uint16_t(head[2] | (head[3] << 8));
-    const uint32_t flags =
-        uint32_t(head[4]) | (uint32_t(head[5]) << 8) | (uint32_t(head[6]) << 16) | (uint32_t(head[7]) << 24);
     TMSGProperty& item = AProps.Add();
+    TPropertyEntry entry{};
     try {
-      item.ApplyGeneralProperty(stream, id, type);
+      stream.SetPosition(at);
+      stream.ReadPadded(&entry, sizeof entry);
     } catch (const TMsgError&) {
       // One unreadable entry does not end the stream of a recipient or an attachment: the item
-      // keeps what it got. The message's own entries hold its times and code pages.
+      // stays without value. The message's own entries hold its times and code pages.
       if (!storage) throw;
+      continue;
     }
-    item.Reserved1 = flags;
+    item.ApplyPropertyEntry(entry);
+    item.Reserved1 = qFromLittleEndian(entry.Flags);
   }
 }
 
