@@ -247,7 +247,7 @@ TMSGTime FileTimeToElapsedTime(int64_t AFileTime) {
   const int64_t msecs = (AFileTime - UnixEpochAsFileTime) / 10000;
   const QDateTime instant = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
   if (!instant.isValid()) return time;
-  const int year = instant.toLocalTime().date().year();
+  const int year = instant.date().year();  // in UTC: the time-zone rules are asked only once, below
   if (year < 1 || year > 9999) return time;
   time.Instant = instant;
   time.Local = platform::InstantToDateTime(instant);
@@ -278,6 +278,7 @@ TMSGProperty::~TMSGProperty() = default;
 void TMSGProperty::Assign(const TMSGProperty& ASource) {
   ASource.EnsureValue();
   FPending.reset();
+  FPendingFileTime.reset();
   TagID = ASource.TagID;
   Value = ASource.Value;
   ValueLength = ASource.ValueLength;
@@ -293,8 +294,12 @@ void TMSGProperty::SetPendingValue(TPendingValue APending) {
 }
 
 void TMSGProperty::EnsureValue() const {
-  if (!FPending) return;
   auto& self = const_cast<TMSGProperty&>(*this);  // decoding once is no change of the value
+  if (FPendingFileTime) {
+    self.Value = FileTimeToElapsedTime(*FPendingFileTime);
+    self.FPendingFileTime.reset();
+  }
+  if (!FPending) return;
   try {
     self.LoadPendingValue();
   } catch (const TMsgError&) {
@@ -316,9 +321,13 @@ void TMSGProperty::LoadPendingValue() {
     } else {
       auto stream = pending->Storage->OpenStream(pending->Index);
       if (!stream) throw TMsgError("stream element " + std::to_string(pending->Index) + " cannot be opened");
+      if (stream->Size() == 0) return;  // an empty value stream: the item has no value
       TOleStream value(*stream);
       value.SetPosition(0);
-      DecodeValue(value, pending->Size);
+      const int32_t size = pending->Size != TPendingValue::SizeOfStream
+                               ? pending->Size
+                               : static_cast<int32_t>(uint64_t(stream->Size()) & 0xFFFFFFFFu);
+      DecodeValue(value, size);
     }
   } catch (const platform::TCompoundFileError& error) {
     throw TMsgError(error.what());
@@ -326,6 +335,7 @@ void TMSGProperty::LoadPendingValue() {
 }
 
 QString TMSGProperty::AsString() const {
+  EnsureValue();
   struct TVisitor {
     const TMSGProperty& Item;
     QString operator()(std::monostate) const { return {}; }
@@ -390,6 +400,7 @@ void TMSGProperty::NoteBodyFormat() {
 
 void TMSGProperty::DecodeValue(TStream& AStream, int32_t ABrLen) {
   FPending.reset();
+  FPendingFileTime.reset();
   int32_t brLen = std::max(ABrLen, 0);
   if (TagID == PR_RTF_COMPRESSED) {
     // An empty text falls through to the byte string: after the built-in decoder of length 0,
@@ -448,6 +459,7 @@ void TMSGProperty::ApplyGeneralProperty(TStream& AStream, uint16_t AID, uint16_t
 }
 
 void TMSGProperty::ApplyPropertyEntry(const TPropertyEntry& AEntry) {
+  FPendingFileTime.reset();
   const TPropertyTypeInfo& info = PropertyTypeInfo(qFromLittleEndian(AEntry.Type));
   const uint8_t* slot = AEntry.Value;
   switch (info.Entry) {
@@ -462,6 +474,11 @@ void TMSGProperty::ApplyPropertyEntry(const TPropertyEntry& AEntry) {
       ValueLength = count;
       break;
     }
+    case TValueKind::SysTime:
+      Value = TMSGTime{};
+      FPendingFileTime = LittleEndianAt<int64_t>(slot);
+      ValueLength = info.EntryLength;
+      break;
     default:
       Value = FixedValue(info.Entry, slot);
       ValueLength = info.EntryLength;

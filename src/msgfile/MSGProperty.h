@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -95,7 +96,8 @@ QString ClsidToString(const uint8_t AGuid[16]);
 struct TPendingValue {
   std::shared_ptr<const platform::TCompoundStorage> Storage;
   int Index = 0;
-  int32_t Size = 0;        // the container's size (low 32 bits)
+  static constexpr int32_t SizeOfStream = -1;
+  int32_t Size = 0;        // the container's size (low 32 bits); SizeOfStream: the stream's, when opened
   bool OleObject = false;  // a storage, copied into a compound file of its own
 };
 
@@ -155,6 +157,9 @@ class TMSGProperty {
   TMSGProperties& FCollection;
   std::unique_ptr<TMSGProperties> FSubProperties;
   std::unique_ptr<TPendingValue> FPending;
+  // A FILETIME of a property-stream entry, converted when the item is handed out: the
+  // conversion to local time asks the time-zone rules, which costs more than all the rest.
+  std::optional<int64_t> FPendingFileTime;
 };
 
 class TMSGProperties {

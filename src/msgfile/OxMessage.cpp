@@ -169,6 +169,19 @@ void TOxMSGFile::LoadIStorage(const std::shared_ptr<const platform::TCompoundSto
   const bool messageLevel = !AProps.ParentProperty();
   const int count = AStorage->ElementCount();
   for (int index = 0; index < count; ++index) {
+    // A value stream (MS-OXMSG 2.1.3) that the accessors do not read is not even opened now:
+    // opening makes libgsf read a small stream whole. Only PT_OBJECT values are storages.
+    if (const QString name = AStorage->ElementName(index);
+        name.startsWith(QLatin1String("__substg1.0_")) && IsDigit(TagText(name))) {
+      const uint32_t tag = HexTag(TagText(name));
+      if (GetPropertyType(tag) != PT_OBJECT && !(messageLevel && IsAskedValueTag(tag))) {
+        TMSGProperty& item = AProps.Add();
+        item.TagID = tag;
+        item.NoteBodyFormat();
+        item.SetPendingValue({AStorage, index, TPendingValue::SizeOfStream, false});
+        continue;
+      }
+    }
     auto opened = AStorage->Open(index);
     const QString& name = opened.Element.Name;
     try {

@@ -123,6 +123,9 @@ QByteArray WithoutRootSiblings(const QByteArray& ABytes) {
   return copy;
 }
 
+// Files up to this size are read whole into memory, larger ones from the file as needed.
+constexpr int64_t SmallFileBytes = 4 << 20;
+
 bool ReadAtBytes(const QByteArray& ABytes, int64_t AOffset, void* ABuffer, size_t ACount) {
   if (AOffset < 0 || AOffset > ABytes.size() || int64_t(ACount) > ABytes.size() - AOffset) return false;
   std::memcpy(ABuffer, ABytes.constData() + AOffset, ACount);
@@ -361,6 +364,14 @@ TCompoundStorage TCompoundStorage::OpenFromDescriptor(int AFd) {
   if (::fstat(AFd, &info) != 0 || !S_ISREG(info.st_mode))
     throw TCompoundFileError("compound file: descriptor " + std::to_string(AFd) + " is no readable regular file");
   const int64_t size = info.st_size;
+  if (size <= SmallFileBytes) {
+    // One read is cheaper than the many small seeks and reads of libgsf over stdio, and a
+    // message of this size costs little memory.
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    if (!ReadAtDescriptor(AFd, 0, bytes.data(), size_t(size)))
+      throw TCompoundFileError("compound file: read of " + std::to_string(size) + " bytes failed");
+    return OpenFromBytes(bytes);
+  }
   const bool rootSiblings = CheckCompoundDirectory(size, [AFd](int64_t AOffset, void* ABuffer, size_t ACount) {
     return ReadAtDescriptor(AFd, AOffset, ABuffer, ACount);
   });
@@ -397,6 +408,11 @@ TCompoundStorage TCompoundStorage::OpenFromDescriptor(int AFd) {
 }
 
 int TCompoundStorage::ElementCount() const { return std::max(gsf_infile_num_children(FInfile), 0); }
+
+QString TCompoundStorage::ElementName(int AIndex) const {
+  const char* name = gsf_infile_name_by_index(FInfile, AIndex);
+  return name ? QString::fromUtf8(name) : QString();
+}
 
 TCompoundStorage::TOpened TCompoundStorage::Open(int AIndex) const {
   TOpened opened;

@@ -84,9 +84,10 @@ class TCompoundStorage {
   // Opens the bytes of a whole compound file; the bytes are shared, never changed. Raises
   // TCompoundFileError when they are no compound file (an empty array included).
   static TCompoundStorage OpenFromBytes(const QByteArray& ABytes);
-  // Opens the compound file an open descriptor reads; it is read from the file as needed,
-  // never whole into memory. The descriptor stays the caller's (it is neither closed nor
-  // moved). Raises TCompoundFileError as OpenFromBytes does, and when the file cannot be read.
+  // Opens the compound file an open descriptor reads. A file of up to 4 MiB is read whole with
+  // one read; a larger one is read from the file as needed, never whole into memory. The descriptor stays the caller's
+  // (it is neither closed nor moved). Raises TCompoundFileError as OpenFromBytes does, and when the file cannot be
+  // read.
   static TCompoundStorage OpenFromDescriptor(int AFd);
 
   TCompoundStorage(TCompoundStorage&& AOther) noexcept;
@@ -99,6 +100,8 @@ class TCompoundStorage {
   // their upper-case form), as libgsf lists them.
   QList<TStorageElement> Elements() const;
   int ElementCount() const;
+  // The name of the element at AIndex, without opening it.
+  QString ElementName(int AIndex) const;
   TStorageElement Element(int AIndex) const;
 
   // The element at AIndex opened as what it is: a storage or a stream (neither when it cannot
