@@ -11,6 +11,8 @@
 # build with kavio-cli, kavio-make-msg and kavio-make-crafted-msg:
 #   cmake --build build --target kavio-cli kavio-make-msg kavio-make-crafted-msg
 #   bench/msg/compare-msgreader.sh [BUILD [SCRATCH]]      (defaults: build, /tmp/msgreader-bench)
+# KAVIO_SAMPLES names the folder with the sample files (default: ../shared/samples beside the
+# repository); their msg/ folder is compared too when it is there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-build}" && pwd)
@@ -29,7 +31,7 @@ export MSGREADER_DIR=$scratch
 
 # The folders.
 folders=()
-samples=$here/../../../shared/samples/msg
+samples=${KAVIO_SAMPLES:-$here/../../../shared/samples}/msg
 [ -d "$samples" ] && folders+=("$(cd "$samples" && pwd)")
 make_folder() {  # name, kavio-make-msg options...
   local dir=$scratch/$1
@@ -45,26 +47,33 @@ if [ ! -f "$scratch/large-2gb/large.msg" ]; then
 fi
 folders+=("$scratch/large-2gb")
 
-# One timed run: prints "seconds peak_kib".
+# One timed run: prints "wall_seconds cpu_seconds peak_kib" (CPU: user and system time, which
+# other load on the machine does not stretch as it stretches the wall time).
 measure() {
   local log
   log=$(mktemp)
   /usr/bin/time -v -o "$log" "$@" >/dev/null 2>&1 || true
   awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i] }
+              /User time \(seconds\)|System time \(seconds\)/ { cpu += $2 }
               /Maximum resident set size/ { kb = $2 }
-              END { printf "%.3f %d\n", s, kb }' "$log"
+              END { printf "%.3f %.3f %d\n", s, cpu, kb }' "$log"
   rm -f "$log"
 }
 
-printf '%-18s %6s | %9s %9s %8s | %9s %9s %8s | %7s\n' folder files kavio_s files/s peak_MB msgrd_s files/s peak_MB speedup
+printf '%-16s %5s | %7s %7s %8s %7s | %7s %7s %8s %7s | %6s %6s\n' folder files \
+  wall_s cpu_s files/s peak_MB wall_s cpu_s files/s peak_MB x_wall x_cpu
+echo "                       | kavio-cli preview --kind msg            | node read-msg.js (@kenjiuno/msgreader)"
 for dir in "${folders[@]}"; do
   files=$(find "$dir" -maxdepth 1 -iname '*.msg' | wc -l)
   measure "$cli" preview --kind msg --date --sender --format tsv "$dir" >/dev/null
-  read -r ks kkb < <(measure "$cli" preview --kind msg --date --sender --format tsv "$dir")
+  read -r kw kc kkb < <(measure "$cli" preview --kind msg --date --sender --format tsv "$dir")
   measure node "$here/read-msg.js" "$dir" >/dev/null
-  read -r ns nkb < <(measure node "$here/read-msg.js" "$dir")
-  awk -v name="$(basename "$dir")" -v f="$files" -v ks="$ks" -v kkb="$kkb" -v ns="$ns" -v nkb="$nkb" 'BEGIN {
-    kr = (ks > 0) ? f / ks : 0; nr = (ns > 0) ? f / ns : 0; ratio = (ks > 0) ? ns / ks : 0
-    printf "%-18s %6d | %9.3f %9.0f %8.1f | %9.3f %9.0f %8.1f | %6.1fx\n",
-           name, f, ks, kr, kkb / 1024, ns, nr, nkb / 1024, ratio }'
+  read -r nw nc nkb < <(measure node "$here/read-msg.js" "$dir")
+  awk -v name="$(basename "$dir")" -v f="$files" -v kw="$kw" -v kc="$kc" -v kkb="$kkb" \
+      -v nw="$nw" -v nc="$nc" -v nkb="$nkb" 'BEGIN {
+    kr = (kc > 0) ? f / kc : 0; nr = (nc > 0) ? f / nc : 0
+    xw = (kw > 0) ? nw / kw : 0; xc = (kc > 0) ? nc / kc : 0
+    printf "%-16s %5d | %7.2f %7.2f %8.0f %7.1f | %7.2f %7.2f %8.0f %7.1f | %5.1fx %5.1fx\n",
+           name, f, kw, kc, kr, kkb / 1024, nw, nc, nr, nkb / 1024, xw, xc }'
 done
+echo "files/s: per CPU second; x_wall, x_cpu: msgreader's time divided by kavio-cli's"
