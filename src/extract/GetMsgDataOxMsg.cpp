@@ -2,36 +2,12 @@
 #include "msgfile/OxMessage.h"
 #include "platform/MimeHeader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
-#include <cerrno>
 
 namespace kavio::extract {
 
 namespace {
-
-// The whole file; false on any error.
-bool ReadWholeFile(int fd, QByteArray& AData) {
-  struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (ok) {
-    AData.resize(static_cast<qsizetype>(info.st_size));
-    qsizetype done = 0;
-    while (ok && done < AData.size()) {
-      const ssize_t got = ::read(fd, AData.data() + done, static_cast<size_t>(AData.size() - done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        ok = got == 0;
-        break;
-      }
-      done += got;
-    }
-    AData.truncate(done);  // a file that shrank while it was read
-  }
-  return ok;
-}
 
 // A header value must not hold line breaks or U+0000 (a stored terminator, say).
 QString HeaderText(QString AText) {
@@ -53,10 +29,10 @@ bool TFormViewMail::GetMsgData_OxMsg(const QString& AFileName, QByteArray& AStre
 
 bool TFormViewMail::GetMsgData_OxMsg(int AFd, QByteArray& AStream) {
   try {
-    QByteArray data;
-    if (!ReadWholeFile(AFd, data)) return false;
+    // Read from the file through the descriptor: only the directory and the streams of the
+    // values asked for, never the whole file.
     msgfile::TOxMSGFile message;
-    message.LoadFromBytes(data);
+    message.LoadFromDescriptor(AFd);
     const QString subject = HeaderText(message.GetSubject());
     const QDateTime instant = message.GetMessageInstant();
     const QString name = HeaderText(message.GetSenderDisplayName());

@@ -2,8 +2,10 @@
 
 #include "msgfile/CompressedRtf.h"
 #include "msgfile/MapiTags.h"
+#include "msgfile/MsgError.h"
 #include "msgfile/OxMessage.h"
 #include "platform/CodePage.h"
+#include "platform/MimeHeader.h"
 
 #include <QTimeZone>
 #include <QtEndian>
@@ -19,14 +21,6 @@ T LittleEndianAt(const uint8_t* AData) {
   T value;
   std::memcpy(&value, AData, sizeof value);
   return qFromLittleEndian(value);
-}
-
-// Reads a fixed-size value; bytes past the end of the stream count as zero.
-template <typename T>
-T ReadFixed(TStream& AStream) {
-  uint8_t bytes[sizeof(T)];
-  AStream.ReadPadded(bytes, sizeof bytes);
-  return LittleEndianAt<T>(bytes);
 }
 
 double AsDouble(uint64_t ABits) {
@@ -82,6 +76,167 @@ bool IsUsable8BitCodePage(int32_t ACodePage) {
   }
 }
 
+// US-ASCII and ISO-8859-1 are read as Windows-1252, their superset that Outlook writes anyway.
+int32_t AnsiSuperset(int32_t ACodePage) {
+  return ACodePage == 20127 || ACodePage == 28591 ? int32_t(platform::CodePageWindows1252) : ACodePage;
+}
+
+bool IsWindowsAnsiCodePage(int32_t ACodePage) {
+  return ACodePage == 874 || ACodePage == 932 || ACodePage == 936 || ACodePage == 949 || ACodePage == 950 ||
+         (ACodePage >= 1250 && ACodePage <= 1258);
+}
+
+// 8-bit text up to its first NUL, in the code page; text that this code page cannot decode but
+// Windows-1252 can is read as Windows-1252 (a code-page property that does not fit the text).
+QString DecodeAnsi(const QByteArray& ABytes, unsigned ACodePage) {
+  const qsizetype nul = ABytes.indexOf('\0');
+  const QByteArray text = nul >= 0 ? ABytes.left(nul) : ABytes;
+  QString decoded = platform::DecodeCodePage(text, ACodePage);
+  if (ACodePage != platform::CodePageWindows1252 && decoded.contains(QChar::ReplacementCharacter)) {
+    QString fallback = platform::DecodeCodePage(text, platform::CodePageWindows1252);
+    if (!fallback.contains(QChar::ReplacementCharacter)) return fallback;
+  }
+  return decoded;
+}
+
+// A time that stands for a date: not 0 or before, not the sentinels 1601-01-01 (FILETIME 0
+// and its neighbours) and 4500-08-31 and later ("never"), which Outlook writes for no date.
+bool IsMessageTime(const TMSGTime& ATime) {
+  if (!ATime.Instant.isValid()) return false;
+  const QDate date = ATime.Instant.date();
+  return date > QDate(1601, 1, 1) && date.year() < 4500;
+}
+
+// How a value of one kind is stored and what it becomes.
+enum class TValueKind {
+  None,           // not decoded: an empty text
+  Short,          // 2 bytes, signed
+  Byte,           // 1 byte, unsigned
+  Long,           // 4 bytes, signed
+  Error,          // 4 bytes, unsigned
+  Float,          // 4 bytes, single precision, as a double
+  Double,         // 8 bytes
+  Int64AsDouble,  // 8 bytes, the signed integer as a double
+  Currency,       // 8 bytes, the signed integer itself
+  AppTime,        // 8 bytes, a day-count double
+  SysTime,        // 8 bytes, FILETIME
+  Boolean16,      // 2 bytes, true when not 0
+  Boolean8,       // 1 byte, true when not 0
+  Clsid,          // 16 bytes, as registry text
+  Bytes4,         // 4 bytes as a byte string
+  Bytes8,         // 8 bytes as a byte string
+  CountedAnsi,    // 16-bit length, then the text (in an entry: what fits the slot)
+  Bytes,          // variable: the byte string
+  Ansi,           // variable: 8-bit text, a final NUL dropped
+  Unicode,        // variable: UTF-16LE text
+};
+
+// The property types (MS-OXCDATA 2.11.1) and how the two decoders read them: a whole value
+// stream (ApplyValue), and the 8-byte slot of a property-stream entry (ApplyGeneralProperty)
+// with the length and type its item gets.
+struct TPropertyTypeInfo {
+  uint16_t Type;
+  TValueKind Stream;
+  TValueKind Entry;
+  int32_t EntryLength;
+  uint16_t EntryTagType;
+};
+
+constexpr TPropertyTypeInfo PropertyTypes[] = {
+    {PT_SHORT, TValueKind::Short, TValueKind::Short, 2, PT_SHORT},
+    {0x0012, TValueKind::None, TValueKind::Short, 2, PT_SHORT},
+    {0x0010, TValueKind::None, TValueKind::Byte, 2, PT_SHORT},
+    {0x0011, TValueKind::None, TValueKind::Byte, 2, PT_SHORT},
+    {PT_LONG, TValueKind::Long, TValueKind::Long, 4, PT_LONG},
+    {0x0013, TValueKind::None, TValueKind::Long, 4, PT_LONG},
+    {PT_FLOAT, TValueKind::Float, TValueKind::Float, 4, PT_DOUBLE},
+    {PT_DOUBLE, TValueKind::Double, TValueKind::Double, 8, PT_DOUBLE},
+    {PT_CURRENCY, TValueKind::Int64AsDouble, TValueKind::Currency, 8, PT_CURRENCY},
+    {PT_APPTIME, TValueKind::AppTime, TValueKind::AppTime, 8, PT_APPTIME},
+    {0x0008, TValueKind::None, TValueKind::CountedAnsi, 0, PT_UNICODE},
+    {PT_ERROR, TValueKind::Error, TValueKind::None, 0, PT_UNSPECIFIED},
+    {PT_BOOLEAN, TValueKind::Boolean16, TValueKind::Boolean8, 1, PT_BOOLEAN},
+    {PT_OBJECT, TValueKind::Bytes, TValueKind::None, 0, PT_UNSPECIFIED},
+    {0x000E, TValueKind::None, TValueKind::Bytes8, 8, PT_BINARY},  // 16 bytes would reach into the next entry
+    {PT_I8, TValueKind::Int64AsDouble, TValueKind::Int64AsDouble, 8, PT_I8},
+    {0x0015, TValueKind::None, TValueKind::Int64AsDouble, 8, PT_I8},
+    {0x0019, TValueKind::None, TValueKind::Long, 4, PT_ERROR},
+    {PT_STRING8, TValueKind::Ansi, TValueKind::Bytes4, 4, PT_STRING8},  // the entry holds the size
+    {PT_UNICODE, TValueKind::Unicode, TValueKind::None, 0, PT_UNSPECIFIED},
+    {PT_SYSTIME, TValueKind::SysTime, TValueKind::SysTime, 8, PT_SYSTIME},
+    {PT_CLSID, TValueKind::Clsid, TValueKind::None, 0, PT_UNSPECIFIED},
+    {PT_BINARY, TValueKind::Bytes, TValueKind::Bytes8, 8, PT_BINARY},
+    {PT_MV_STRING8, TValueKind::Ansi, TValueKind::None, 0, PT_UNSPECIFIED},
+    {PT_MV_UNICODE, TValueKind::Unicode, TValueKind::None, 0, PT_UNSPECIFIED},
+    {0x8008, TValueKind::Ansi, TValueKind::None, 0, PT_UNSPECIFIED},
+    {0x8013, TValueKind::Ansi, TValueKind::None, 0, PT_UNSPECIFIED},
+};
+
+const TPropertyTypeInfo& PropertyTypeInfo(uint16_t AType) {
+  static constexpr TPropertyTypeInfo unknown{0, TValueKind::None, TValueKind::None, 0, PT_UNSPECIFIED};
+  for (const TPropertyTypeInfo& info : PropertyTypes)
+    if (info.Type == AType) return info;
+  return unknown;
+}
+
+int FixedSize(TValueKind AKind) {
+  switch (AKind) {
+    case TValueKind::Byte:
+    case TValueKind::Boolean8:
+      return 1;
+    case TValueKind::Short:
+    case TValueKind::Boolean16:
+      return 2;
+    case TValueKind::Long:
+    case TValueKind::Error:
+    case TValueKind::Float:
+    case TValueKind::Bytes4:
+      return 4;
+    case TValueKind::Clsid:
+      return 16;
+    default:
+      return 8;
+  }
+}
+
+// A fixed-size value from its bytes (as many as FixedSize says).
+TMSGValue FixedValue(TValueKind AKind, const uint8_t* AData) {
+  switch (AKind) {
+    case TValueKind::Short:
+      return LittleEndianAt<int16_t>(AData);
+    case TValueKind::Byte:
+      return AData[0];
+    case TValueKind::Long:
+      return LittleEndianAt<int32_t>(AData);
+    case TValueKind::Error:
+      return LittleEndianAt<uint32_t>(AData);
+    case TValueKind::Float:
+      return double(AsFloat(LittleEndianAt<uint32_t>(AData)));
+    case TValueKind::Double:
+      return AsDouble(LittleEndianAt<uint64_t>(AData));
+    case TValueKind::Int64AsDouble:
+      return double(LittleEndianAt<int64_t>(AData));
+    case TValueKind::Currency:
+      return TCurrency{LittleEndianAt<int64_t>(AData)};
+    case TValueKind::AppTime:
+      return AppTime(AsDouble(LittleEndianAt<uint64_t>(AData)));
+    case TValueKind::SysTime:
+      return FileTimeToElapsedTime(LittleEndianAt<int64_t>(AData));
+    case TValueKind::Boolean16:
+      return LittleEndianAt<uint16_t>(AData) != 0;
+    case TValueKind::Boolean8:
+      return AData[0] != 0;
+    case TValueKind::Clsid:
+      return ClsidToString(AData);
+    case TValueKind::Bytes4:
+      return QByteArray(reinterpret_cast<const char*>(AData), 4);
+    case TValueKind::Bytes8:
+      return QByteArray(reinterpret_cast<const char*>(AData), 8);
+    default:
+      return QString();
+  }
+}
+
 }  // namespace
 
 TMSGTime FileTimeToElapsedTime(int64_t AFileTime) {
@@ -92,7 +247,7 @@ TMSGTime FileTimeToElapsedTime(int64_t AFileTime) {
   const int64_t msecs = (AFileTime - UnixEpochAsFileTime) / 10000;
   const QDateTime instant = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
   if (!instant.isValid()) return time;
-  const int year = instant.toLocalTime().date().year();
+  const int year = instant.date().year();  // in UTC: the time-zone rules are asked only once, below
   if (year < 1 || year > 9999) return time;
   time.Instant = instant;
   time.Local = platform::InstantToDateTime(instant);
@@ -121,6 +276,9 @@ TMSGProperty::TMSGProperty(TMSGProperties& ACollection)
 TMSGProperty::~TMSGProperty() = default;
 
 void TMSGProperty::Assign(const TMSGProperty& ASource) {
+  ASource.EnsureValue();
+  FPending.reset();
+  FPendingFileTime.reset();
   TagID = ASource.TagID;
   Value = ASource.Value;
   ValueLength = ASource.ValueLength;
@@ -131,7 +289,53 @@ void TMSGProperty::Assign(const TMSGProperty& ASource) {
     FSubProperties->Add().Assign(ASource.SubProperties().GetProperty(i));
 }
 
+void TMSGProperty::SetPendingValue(TPendingValue APending) {
+  FPending = std::make_unique<TPendingValue>(std::move(APending));
+}
+
+void TMSGProperty::EnsureValue() const {
+  auto& self = const_cast<TMSGProperty&>(*this);  // decoding once is no change of the value
+  if (FPendingFileTime) {
+    self.Value = FileTimeToElapsedTime(*FPendingFileTime);
+    self.FPendingFileTime.reset();
+  }
+  if (!FPending) return;
+  try {
+    self.LoadPendingValue();
+  } catch (const TMsgError&) {
+    // What the reading left stays: the value as far as it was decoded, else none.
+  }
+}
+
+void TMSGProperty::LoadPendingValue() {
+  if (!FPending) return;
+  const std::unique_ptr<TPendingValue> pending = std::move(FPending);
+  try {
+    if (pending->OleObject) {
+      const auto storage = pending->Storage->OpenStorage(pending->Index);
+      if (!storage)
+        throw TMsgError("OLE object: storage element " + std::to_string(pending->Index) + " cannot be opened");
+      TMemoryStream copy;
+      TOxMSGFile::WriteStorageToStream(*storage, copy);
+      DecodeValue(copy, static_cast<int32_t>(copy.Size()));
+    } else {
+      auto stream = pending->Storage->OpenStream(pending->Index);
+      if (!stream) throw TMsgError("stream element " + std::to_string(pending->Index) + " cannot be opened");
+      if (stream->Size() == 0) return;  // an empty value stream: the item has no value
+      TOleStream value(*stream);
+      value.SetPosition(0);
+      const int32_t size = pending->Size != TPendingValue::SizeOfStream
+                               ? pending->Size
+                               : static_cast<int32_t>(uint64_t(stream->Size()) & 0xFFFFFFFFu);
+      DecodeValue(value, size);
+    }
+  } catch (const platform::TCompoundFileError& error) {
+    throw TMsgError(error.what());
+  }
+}
+
 QString TMSGProperty::AsString() const {
+  EnsureValue();
   struct TVisitor {
     const TMSGProperty& Item;
     QString operator()(std::monostate) const { return {}; }
@@ -147,7 +351,7 @@ QString TMSGProperty::AsString() const {
     }
     QString operator()(const TAnsiString& AValue) const {
       const unsigned codePage = AValue.CodePage ? AValue.CodePage : Item.Collection().MessageCodePage();
-      return platform::DecodeCodePage(AValue.Bytes, codePage);
+      return DecodeAnsi(AValue.Bytes, codePage);
     }
     QString operator()(const QString& AValue) const { return AValue; }
     QString operator()(const QByteArray& AValue) const { return QString::fromLatin1(AValue); }
@@ -172,6 +376,11 @@ QString TMSGProperty::ProcessRTFCompressedLZFU(TStream& AStream, int32_t& ABrLen
 }
 
 void TMSGProperty::ApplyValue(TStream& AStream, int32_t ABrLen) {
+  NoteBodyFormat();
+  DecodeValue(AStream, ABrLen);
+}
+
+void TMSGProperty::NoteBodyFormat() {
   TMSGProperties& collection = FCollection;
   switch (TagID) {
     case PR_BODY_W:
@@ -187,6 +396,11 @@ void TMSGProperty::ApplyValue(TStream& AStream, int32_t ABrLen) {
     default:
       break;
   }
+}
+
+void TMSGProperty::DecodeValue(TStream& AStream, int32_t ABrLen) {
+  FPending.reset();
+  FPendingFileTime.reset();
   int32_t brLen = std::max(ABrLen, 0);
   if (TagID == PR_RTF_COMPRESSED) {
     // An empty text falls through to the byte string: after the built-in decoder of length 0,
@@ -198,182 +412,79 @@ void TMSGProperty::ApplyValue(TStream& AStream, int32_t ABrLen) {
       return;
     }
   }
-  const auto fixed = [&](int32_t ASize) {
-    if (brLen == 0) brLen = ASize;
-  };
-  switch (PropertyType()) {
-    case PT_SHORT:
-      Value = ReadFixed<int16_t>(AStream);
-      fixed(2);
+  const TPropertyTypeInfo& info = PropertyTypeInfo(PropertyType());
+  switch (info.Stream) {
+    case TValueKind::None:
+      Value = QString();
       break;
-    case PT_LONG:
-      Value = ReadFixed<int32_t>(AStream);
-      fixed(4);
-      break;
-    case PT_FLOAT:
-      Value = double(AsFloat(ReadFixed<uint32_t>(AStream)));
-      fixed(4);
-      break;
-    case PT_DOUBLE:
-      Value = AsDouble(ReadFixed<uint64_t>(AStream));
-      fixed(8);
-      break;
-    case PT_CURRENCY:
-    case PT_I8:
-      Value = double(ReadFixed<int64_t>(AStream));
-      fixed(8);
-      break;
-    case PT_APPTIME:
-      Value = AppTime(AsDouble(ReadFixed<uint64_t>(AStream)));
-      fixed(8);
-      break;
-    case PT_ERROR:
-      Value = ReadFixed<uint32_t>(AStream);
-      fixed(4);
-      break;
-    case PT_BOOLEAN:
-      Value = ReadFixed<uint16_t>(AStream) != 0;
-      fixed(2);
-      break;
-    case PT_OBJECT:
-    case PT_BINARY: {
+    case TValueKind::Bytes: {
       QByteArray bytes = ReadBytes(AStream, brLen);
       brLen = static_cast<int32_t>(bytes.size());
       Value = std::move(bytes);
       break;
     }
-    case PT_STRING8:
-    case PT_MV_STRING8:
-    case 0x8008:
-    case 0x8013: {
+    case TValueKind::Ansi: {
       QByteArray bytes = ReadBytes(AStream, brLen);
       if (!bytes.isEmpty() && bytes.endsWith('\0')) bytes.chop(1);
       brLen = static_cast<int32_t>(bytes.size());
       Value = TAnsiString{std::move(bytes), 0};
       break;
     }
-    case PT_UNICODE:
-    case PT_MV_UNICODE: {
+    case TValueKind::Unicode: {
       const QByteArray bytes = ReadBytes(AStream, brLen);
       // A terminating U+0000 in the data stays part of the text.
       Value = Utf16LittleEndian(bytes);
       brLen = static_cast<int32_t>(bytes.size());
       break;
     }
-    case PT_SYSTIME:
-      Value = FileTimeToElapsedTime(ReadFixed<int64_t>(AStream));
-      fixed(8);
-      break;
-    case PT_CLSID: {
-      uint8_t guid[16];
-      AStream.ReadPadded(guid, sizeof guid);
-      Value = ClsidToString(guid);
-      fixed(16);
+    default: {
+      // A fixed-size value reads its own size, whatever the container says.
+      uint8_t bytes[16];
+      const int size = FixedSize(info.Stream);
+      AStream.ReadPadded(bytes, size);
+      Value = FixedValue(info.Stream, bytes);
+      if (brLen == 0) brLen = size;
       break;
     }
-    default:
-      Value = QString();
-      break;
   }
   ValueLength = brLen;
 }
 
 void TMSGProperty::ApplyGeneralProperty(TStream& AStream, uint16_t AID, uint16_t ATypeID) {
-  uint8_t slot[8];
-  AStream.ReadPadded(slot, sizeof slot);
-  uint16_t type = PT_UNSPECIFIED;
-  switch (ATypeID) {
-    case 0x0002:
-    case 0x0012:
-      Value = LittleEndianAt<int16_t>(slot);
-      ValueLength = 2;
-      type = PT_SHORT;
-      break;
-    case 0x0010:
-    case 0x0011:
-      Value = slot[0];
-      ValueLength = 2;
-      type = PT_SHORT;
-      break;
-    case 0x0003:
-    case 0x0013:
-      Value = LittleEndianAt<int32_t>(slot);
-      ValueLength = 4;
-      type = PT_LONG;
-      break;
-    case 0x0004:
-      Value = double(AsFloat(LittleEndianAt<uint32_t>(slot)));
-      ValueLength = 4;
-      type = PT_DOUBLE;
-      break;
-    case 0x0005:
-      Value = AsDouble(LittleEndianAt<uint64_t>(slot));
-      ValueLength = 8;
-      type = PT_DOUBLE;
-      break;
-    case 0x0006:
-      Value = TCurrency{LittleEndianAt<int64_t>(slot)};
-      ValueLength = 8;
-      type = PT_CURRENCY;
-      break;
-    case 0x0007:
-      Value = AppTime(AsDouble(LittleEndianAt<uint64_t>(slot)));
-      ValueLength = 8;
-      type = PT_APPTIME;
-      break;
-    case 0x0008: {
-      // A counted 8-bit string; only what fits into the slot after its 16-bit length.
-      const int16_t length = LittleEndianAt<int16_t>(slot);
-      const int count = std::clamp<int>(length, 0, 6);
-      Value = TAnsiString{QByteArray(reinterpret_cast<const char*>(slot + 2), count), 0};
-      ValueLength = count;
-      type = PT_UNICODE;
-      break;
-    }
-    case 0x000B:
-      Value = slot[0] != 0;
-      ValueLength = 1;
-      type = PT_BOOLEAN;
-      break;
-    case 0x000E:
-      // 16 bytes would reach into the next entry: the slot holds 8.
-      Value = QByteArray(reinterpret_cast<const char*>(slot), 8);
-      ValueLength = 8;
-      type = PT_BINARY;
-      break;
-    case 0x0014:
-    case 0x0015:
-      Value = double(LittleEndianAt<int64_t>(slot));
-      ValueLength = 8;
-      type = PT_I8;
-      break;
-    case 0x0019:
-      Value = LittleEndianAt<int32_t>(slot);
-      ValueLength = 4;
-      type = PT_ERROR;
-      break;
-    case 0x001E:
-      Value = QByteArray(reinterpret_cast<const char*>(slot), 4);
-      ValueLength = 4;
-      type = PT_STRING8;
-      break;
-    case 0x0040:
-      Value = FileTimeToElapsedTime(LittleEndianAt<int64_t>(slot));
-      ValueLength = 8;
-      type = PT_SYSTIME;
-      break;
-    case 0x0102:
-      Value = QByteArray(reinterpret_cast<const char*>(slot), 8);
-      ValueLength = 8;
-      type = PT_BINARY;
-      break;
-    default:
+  TPropertyEntry entry{};
+  entry.Type = ATypeID;
+  entry.Id = AID;
+  AStream.ReadPadded(entry.Value, sizeof entry.Value);
+  ApplyPropertyEntry(entry);
+}
+
+void TMSGProperty::ApplyPropertyEntry(const TPropertyEntry& AEntry) {
+  FPendingFileTime.reset();
+  const TPropertyTypeInfo& info = PropertyTypeInfo(qFromLittleEndian(AEntry.Type));
+  const uint8_t* slot = AEntry.Value;
+  switch (info.Entry) {
+    case TValueKind::None:
       Value = QString();
       ValueLength = 0;
-      type = PT_UNSPECIFIED;
+      break;
+    case TValueKind::CountedAnsi: {
+      // A counted 8-bit string; only what fits into the slot after its 16-bit length.
+      const int count = std::clamp<int>(LittleEndianAt<int16_t>(slot), 0, 6);
+      Value = TAnsiString{QByteArray(reinterpret_cast<const char*>(slot + 2), count), 0};
+      ValueLength = count;
+      break;
+    }
+    case TValueKind::SysTime:
+      Value = TMSGTime{};
+      FPendingFileTime = LittleEndianAt<int64_t>(slot);
+      ValueLength = info.EntryLength;
+      break;
+    default:
+      Value = FixedValue(info.Entry, slot);
+      ValueLength = info.EntryLength;
       break;
   }
-  TagID = MakeTag(AID, type);
+  TagID = MakeTag(qFromLittleEndian(AEntry.Id), info.EntryTagType);
 }
 
 // ---- TMSGProperties ----
@@ -396,7 +507,10 @@ void TMSGProperties::Clear() {
 TMSGProperty* TMSGProperties::GetPropertyByTag(uint32_t ATagID, bool AWithoutType, bool AIncludeDetails) const {
   const uint16_t id = GetPureTag(ATagID);
   for (const auto& item : FItems)
-    if (AWithoutType ? item->PureTag() == id : item->TagID == ATagID) return item.get();
+    if (AWithoutType ? item->PureTag() == id : item->TagID == ATagID) {
+      item->EnsureValue();
+      return item.get();
+    }
   if (!AIncludeDetails) return nullptr;
   for (const auto& item : FItems) {
     if (item->SubProperties().IsEmpty()) continue;
@@ -423,7 +537,10 @@ const TMSGProperties& TMSGProperties::MessageCollection() const {
 TMSGProperty* TMSGProperties::GetOwnProperty(uint32_t ATagID) const {
   const TMSGProperties& message = MessageCollection();
   for (const auto& item : message.FItems)
-    if (item->TagID == ATagID) return item.get();
+    if (item->TagID == ATagID) {
+      item->EnsureValue();
+      return item.get();
+    }
   for (const auto& item : message.FItems) {
     if (item->TagID != 0 || item->SubProperties().IsEmpty()) continue;
     const auto* name = std::get_if<QString>(&item->Value);
@@ -437,7 +554,7 @@ unsigned TMSGProperties::MessageCodePage() const {
   const auto number = [this](uint32_t ATag) -> int32_t {
     const TMSGProperty* item = GetOwnProperty(ATag);
     const auto* value = item ? std::get_if<int32_t>(&item->Value) : nullptr;
-    return value ? *value : 0;
+    return value ? AnsiSuperset(*value) : 0;
   };
   if (const int32_t codePage = number(PR_MESSAGE_CODEPAGE); IsUsable8BitCodePage(codePage))
     return static_cast<unsigned>(codePage);
@@ -445,7 +562,10 @@ unsigned TMSGProperties::MessageCodePage() const {
     const unsigned codePage = platform::AnsiCodePageOfLocale(static_cast<unsigned>(locale));
     if (IsUsable8BitCodePage(static_cast<int32_t>(codePage))) return codePage;
   }
-  if (const int32_t codePage = number(PR_INTERNET_CPID); IsUsable8BitCodePage(codePage))
+  // The Internet code page is the one the mail was sent in (UTF-8, ISO-2022-JP, ...), which
+  // the 8-bit MAPI strings are not written in; only a Windows ANSI code page is theirs too.
+  if (const int32_t codePage = number(PR_INTERNET_CPID);
+      IsWindowsAnsiCodePage(codePage) && IsUsable8BitCodePage(codePage))
     return static_cast<unsigned>(codePage);
   return platform::CodePageWindows1252;
 }
@@ -465,12 +585,62 @@ QString TMSGProperties::GetSenderAddress() const {
   return address;
 }
 
-QString TMSGProperties::GetSenderDisplayName() const {
+namespace {
+
+// The properties of one of the two senders of MS-OXOMSG 2.2.1: the sent-representing one (on
+// whose behalf the message was sent) and the sender (who sent it, a delegate perhaps).
+struct TSenderTags {
+  uint32_t NameA, NameW, AddressA, AddressW, TypeA, TypeW, SmtpW, SmtpA;
+};
+constexpr TSenderTags SentRepresentingTags = {
+    PR_SENT_REPRESENTING_NAME_A,          PR_SENT_REPRESENTING_NAME_W,        PR_SENT_REPRESENTING_EMAIL_ADDRESS_A,
+    PR_SENT_REPRESENTING_EMAIL_ADDRESS_W, PR_SENT_REPRESENTING_ADDRTYPE_A,    PR_SENT_REPRESENTING_ADDRTYPE_W,
+    PR_SENT_REPRESENTING_SMTP_ADDRESS_W,  PR_SENT_REPRESENTING_SMTP_ADDRESS_A};
+constexpr TSenderTags SenderTags = {PR_SENDER_NAME_A,          PR_SENDER_NAME_W,        PR_SENDER_EMAIL_ADDRESS_A,
+                                    PR_SENDER_EMAIL_ADDRESS_W, PR_SENDER_ADDRTYPE_A,    PR_SENDER_ADDRTYPE_W,
+                                    PR_SENDER_SMTP_ADDRESS_W,  PR_SENDER_SMTP_ADDRESS_A};
+
+QString WithoutFirstNul(QString AText) {
+  if (const qsizetype nul = AText.indexOf(QChar(0)); nul >= 0) AText.remove(nul, 1);
+  return AText;
+}
+
+}  // namespace
+
+QString TMSGProperties::FirstText(std::initializer_list<uint32_t> ATags) const {
   const bool details = !IsMainProperties();
-  QString name = GetPropertyAsString(PR_SENT_REPRESENTING_NAME_A, false, details);
-  if (name.isEmpty()) name = GetPropertyAsString(PR_SENT_REPRESENTING_NAME_W, false, details);
-  if (const qsizetype nul = name.indexOf(QChar(0)); nul >= 0) name.remove(nul, 1);
-  return name;
+  for (const uint32_t tag : ATags) {
+    QString text = WithoutFirstNul(GetPropertyAsString(tag, false, details));
+    if (!text.isEmpty()) return text;
+  }
+  return {};
+}
+
+TMSGProperties::TSender TMSGProperties::Sender() const {
+  TSender sender;
+  const auto read = [this](const TSenderTags& ATags, TSender& ASender) {
+    ASender.Name = FirstText({ATags.NameA, ATags.NameW});
+    ASender.Address = FirstText({ATags.AddressA, ATags.AddressW});
+    ASender.Type = FirstText({ATags.TypeW, ATags.TypeA});
+    ASender.Smtp = FirstText({ATags.SmtpW, ATags.SmtpA});
+  };
+  read(SentRepresentingTags, sender);
+  TSender actual;
+  read(SenderTags, actual);
+  // Without a sent-representing name and address, the sender is the one to show.
+  if (sender.Name.isEmpty() && sender.Address.isEmpty()) return actual;
+  // The sender's SMTP address belongs to the sent-representing one only when they are the same
+  // person: no sender properties, or the same address (the same name when no address).
+  const bool delegate = !actual.Address.isEmpty() ? actual.Address.compare(sender.Address, Qt::CaseInsensitive) != 0
+                                                  : !actual.Name.isEmpty() && actual.Name != sender.Name;
+  if (sender.Smtp.isEmpty() && !delegate) sender.Smtp = actual.Smtp;
+  return sender;
+}
+
+QString TMSGProperties::GetSenderDisplayName() const {
+  const QString name = Sender().Name;
+  if (!name.isEmpty() || !GetSenderInternetAddressOfProperties().isEmpty()) return name;
+  return TransportFrom().Name;
 }
 
 QString TMSGProperties::GetSenderName() const {
@@ -481,23 +651,34 @@ QString TMSGProperties::GetSenderName() const {
   return GetNormalizedName(name) + QStringLiteral(" <") + address + QLatin1Char('>');
 }
 
+QString TMSGProperties::GetSenderInternetAddressOfProperties() const {
+  const TSender sender = Sender();
+  // An Exchange (X.500) address is no Internet address; its "/" would even make a new file
+  // name impossible. "/O=" marks one also where the address type is missing.
+  const bool x500 = sender.Type.compare(QLatin1String("EX"), Qt::CaseInsensitive) == 0 ||
+                    sender.Address.startsWith(QLatin1String("/O="), Qt::CaseInsensitive);
+  return x500 ? sender.Smtp : sender.Address;
+}
+
+platform::TMailAddress TMSGProperties::TransportFrom() const {
+  const QString headers = FirstText({PR_TRANSPORT_MESSAGE_HEADERS_W, PR_TRANSPORT_MESSAGE_HEADERS_A});
+  if (headers.isEmpty()) return {};
+  platform::TIdMessage message;
+  message.LoadHeaders(headers.toUtf8());
+  return message.From();
+}
+
 QString TMSGProperties::GetSenderInternetAddress() const {
-  const bool details = !IsMainProperties();
-  QString type = GetPropertyAsString(PR_SENT_REPRESENTING_ADDRTYPE_W, false, details);
-  if (type.isEmpty()) type = GetPropertyAsString(PR_SENT_REPRESENTING_ADDRTYPE_A, false, details);
-  if (type.remove(QChar(0)).compare(QLatin1String("EX"), Qt::CaseInsensitive) == 0) {
-    for (const uint32_t tag : {PR_SENT_REPRESENTING_SMTP_ADDRESS_W, PR_SENT_REPRESENTING_SMTP_ADDRESS_A,
-                               PR_SENDER_SMTP_ADDRESS_W, PR_SENDER_SMTP_ADDRESS_A}) {
-      const QString smtp = GetPropertyAsString(tag, false, details);
-      if (!smtp.isEmpty()) return smtp;
-    }
-  }
-  return GetSenderAddress();
+  const QString address = GetSenderInternetAddressOfProperties();
+  return !address.isEmpty() ? address : TransportFrom().Address;
 }
 
 const TMSGProperty* TMSGProperties::MessageDateItem() const {
-  for (const uint32_t tag : MessageDateTags)
-    if (const TMSGProperty* item = GetOwnProperty(tag)) return item;
+  for (const uint32_t tag : MessageDateTags) {
+    const TMSGProperty* item = GetOwnProperty(tag);
+    const auto* time = item ? std::get_if<TMSGTime>(&item->Value) : nullptr;
+    if (time && IsMessageTime(*time)) return item;
+  }
   return nullptr;
 }
 

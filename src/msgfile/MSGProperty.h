@@ -3,13 +3,17 @@
 // collection of sub-items (the contents of a storage or of the property stream).
 
 #include "msgfile/MsgStream.h"
+#include "platform/CompoundFile.h"
 #include "platform/DateTime.h"
+#include "platform/MimeHeader.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -87,6 +91,16 @@ TMSGTime FileTimeToElapsedTime(int64_t AFileTime);
 // A GUID in registry form: "{00020D0B-0000-0000-C000-000000000046}".
 QString ClsidToString(const uint8_t AGuid[16]);
 
+// A value that the walk found but did not read: the element AIndex of a storage, read when the
+// item is handed out (GetProperty, GetPropertyByTag, the accessors) or copied.
+struct TPendingValue {
+  std::shared_ptr<const platform::TCompoundStorage> Storage;
+  int Index = 0;
+  static constexpr int32_t SizeOfStream = -1;
+  int32_t Size = 0;        // the container's size (low 32 bits); SizeOfStream: the stream's, when opened
+  bool OleObject = false;  // a storage, copied into a compound file of its own
+};
+
 class TMSGProperty {
  public:
   explicit TMSGProperty(TMSGProperties& ACollection);
@@ -115,10 +129,24 @@ class TMSGProperty {
   // at most ABrLen; fixed-size types read their own size and count missing bytes as zero.
   // Raises TMsgError when the stream does.
   void ApplyValue(TStream& AStream, int32_t ABrLen);
+  // ApplyValue without the body kind of the collection (which ApplyValue sets first).
+  void DecodeValue(TStream& AStream, int32_t ABrLen);
+  // The body kind the item's tag gives its collection (the first step of ApplyValue).
+  void NoteBodyFormat();
+
+  // Defers the value: it is decoded from APending when the item is first handed out.
+  void SetPendingValue(TPendingValue APending);
+  bool HasPendingValue() const { return FPending != nullptr; }
+  // Decodes a deferred value now. A container error leaves the item without value (the
+  // getters never raise); LoadPendingValue raises it as TMsgError.
+  void EnsureValue() const;
+  void LoadPendingValue();
 
   // Decodes the 8-byte value slot of a property-stream entry of identifier AID and type
   // ATypeID, which AStream stands at; leaves the stream behind the slot, at the next entry.
   void ApplyGeneralProperty(TStream& AStream, uint16_t AID, uint16_t ATypeID);
+  // The same from a whole entry read before (Type, Id and Value; Flags is the caller's).
+  void ApplyPropertyEntry(const TPropertyEntry& AEntry);
 
   // Compressed RTF: the message component's OnDecompressRTF hook when it is set, else the
   // built-in decoder. Each decoded byte becomes one UTF-16 code unit of the same value.
@@ -128,6 +156,10 @@ class TMSGProperty {
  private:
   TMSGProperties& FCollection;
   std::unique_ptr<TMSGProperties> FSubProperties;
+  std::unique_ptr<TPendingValue> FPending;
+  // A FILETIME of a property-stream entry, converted when the item is handed out: the
+  // conversion to local time asks the time-zone rules, which costs more than all the rest.
+  std::optional<int64_t> FPendingFileTime;
 };
 
 class TMSGProperties {
@@ -143,7 +175,12 @@ class TMSGProperties {
   void Clear();
   int Count() const { return static_cast<int>(FItems.size()); }
   bool IsEmpty() const { return FItems.empty(); }
-  TMSGProperty& GetProperty(int AIndex) const { return *FItems.at(static_cast<size_t>(AIndex)); }
+  // The item with its value decoded.
+  TMSGProperty& GetProperty(int AIndex) const {
+    TMSGProperty& item = *FItems.at(static_cast<size_t>(AIndex));
+    item.EnsureValue();
+    return item;
+  }
 
   // The first item of this tag (or, WithoutType, of this identifier): this collection's items
   // in order, then, with IncludeDetails, each item's sub-collection in order, depth first.
@@ -177,7 +214,18 @@ class TMSGProperties {
   QString GetSenderInternetAddress() const;
 
  private:
+  struct TSender {
+    QString Name, Address, Type, Smtp;
+  };
   const TMSGProperty* MessageDateItem() const;
+  // The first non-empty text of these tags (its first U+0000 removed).
+  QString FirstText(std::initializer_list<uint32_t> ATags) const;
+  // The sent-representing sender, or the sender when the message names no sent-representing
+  // one; Smtp holds the SMTP address that belongs to it.
+  TSender Sender() const;
+  QString GetSenderInternetAddressOfProperties() const;
+  // The From of PR_TRANSPORT_MESSAGE_HEADERS.
+  platform::TMailAddress TransportFrom() const;
 
   TOxMessage* FPropOwner;
   TMSGProperty* FParentProperty;

@@ -54,6 +54,15 @@ inline constexpr uint32_t PR_SENT_REPRESENTING_SMTP_ADDRESS_A = 0x5D02001E;
 inline constexpr uint32_t PR_SENDER_SMTP_ADDRESS_W = 0x5D01001F;
 inline constexpr uint32_t PR_SENDER_SMTP_ADDRESS_A = 0x5D01001E;
 
+inline constexpr uint32_t PR_SENDER_NAME_W = 0x0C1A001F;
+inline constexpr uint32_t PR_SENDER_NAME_A = 0x0C1A001E;
+inline constexpr uint32_t PR_SENDER_ADDRTYPE_W = 0x0C1E001F;
+inline constexpr uint32_t PR_SENDER_ADDRTYPE_A = 0x0C1E001E;
+inline constexpr uint32_t PR_SENDER_EMAIL_ADDRESS_W = 0x0C1F001F;
+inline constexpr uint32_t PR_SENDER_EMAIL_ADDRESS_A = 0x0C1F001E;
+inline constexpr uint32_t PR_TRANSPORT_MESSAGE_HEADERS_W = 0x007D001F;
+inline constexpr uint32_t PR_TRANSPORT_MESSAGE_HEADERS_A = 0x007D001E;
+
 inline constexpr uint32_t PR_CLIENT_SUBMIT_TIME = 0x00390040;
 inline constexpr uint32_t PR_ORIGINAL_SUBMIT_TIME = 0x004E0040;
 inline constexpr uint32_t PR_MESSAGE_DELIVERY_TIME = 0x0E060040;
@@ -71,5 +80,37 @@ inline constexpr uint32_t PR_INTERNET_CPID = 0x3FDE0003;
 inline constexpr uint32_t MessageDateTags[] = {
     PR_CLIENT_SUBMIT_TIME,   PR_ORIGINAL_SUBMIT_TIME,   PR_MESSAGE_DELIVERY_TIME, PR_ORIGINAL_DELIVERY_TIME,
     PR_PROVIDER_SUBMIT_TIME, PR_LAST_MODIFICATION_TIME, PR_CREATION_TIME,         PR_DEFERRED_DELIVERY_TIME};
+
+// The value streams of the message itself that the accessors read (subject, sender); with its
+// property stream (times, code pages) they are what a load must be able to read.
+inline constexpr uint32_t AskedValueTags[] = {
+    PR_SUBJECT_W,
+    PR_SUBJECT_A,
+    PR_CONVERSATION_TOPIC_A,
+    PR_SENT_REPRESENTING_NAME_W,
+    PR_SENT_REPRESENTING_NAME_A,
+    PR_SENT_REPRESENTING_EMAIL_ADDRESS_W,
+    PR_SENT_REPRESENTING_EMAIL_ADDRESS_A,
+    PR_SENT_REPRESENTING_ADDRTYPE_W,
+    PR_SENT_REPRESENTING_ADDRTYPE_A,
+    PR_SENT_REPRESENTING_SMTP_ADDRESS_W,
+    PR_SENT_REPRESENTING_SMTP_ADDRESS_A,
+    PR_SENDER_NAME_W,
+    PR_SENDER_NAME_A,
+    PR_SENDER_EMAIL_ADDRESS_W,
+    PR_SENDER_EMAIL_ADDRESS_A,
+    PR_SENDER_ADDRTYPE_W,
+    PR_SENDER_ADDRTYPE_A,
+    PR_SENDER_SMTP_ADDRESS_W,
+    PR_SENDER_SMTP_ADDRESS_A,
+    PR_TRANSPORT_MESSAGE_HEADERS_W,
+    PR_TRANSPORT_MESSAGE_HEADERS_A,
+};
+
+constexpr bool IsAskedValueTag(uint32_t ATag) {
+  for (const uint32_t tag : AskedValueTags)
+    if (tag == ATag) return true;
+  return false;
+}
 
 }  // namespace kavio::msgfile

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 namespace kavio::msgfile {
 
@@ -66,21 +67,36 @@ void TOxMSGFile::LoadFromFile(const QString& AFileName) {
   QFile file(AFileName);
   if (!file.open(QIODevice::ReadOnly))
     throw TMsgError("File " + AFileName.toStdString() + " cannot be read: " + file.errorString().toStdString());
-  const QByteArray bytes = file.readAll();
-  std::optional<platform::TCompoundStorage> root;
+  std::shared_ptr<const platform::TCompoundStorage> root;
   try {
-    root.emplace(platform::TCompoundStorage::OpenFromBytes(bytes));
+    root = std::make_shared<const platform::TCompoundStorage>(
+        platform::TCompoundStorage::OpenFromDescriptor(file.handle()));
   } catch (const platform::TCompoundFileError&) {
     throw TMsgError("File " + AFileName.toStdString() + " is not valid file (compound storage)");
   }
-  LoadIStorage(*root, Properties());
+  try {
+    LoadIStorage(root, Properties());
+  } catch (const platform::TCompoundFileError& error) {
+    throw TMsgError(error.what());
+  }
+}
+
+void TOxMSGFile::LoadFromDescriptor(int AFd) {
+  ClearInternalLists();
+  try {
+    LoadIStorage(
+        std::make_shared<const platform::TCompoundStorage>(platform::TCompoundStorage::OpenFromDescriptor(AFd)),
+        Properties());
+  } catch (const platform::TCompoundFileError& error) {
+    throw TMsgError(error.what());
+  }
 }
 
 void TOxMSGFile::LoadFromBytes(const QByteArray& ABytes) {
   ClearInternalLists();
   try {
-    const auto root = platform::TCompoundStorage::OpenFromBytes(ABytes);
-    LoadIStorage(root, Properties());
+    LoadIStorage(std::make_shared<const platform::TCompoundStorage>(platform::TCompoundStorage::OpenFromBytes(ABytes)),
+                 Properties());
   } catch (const platform::TCompoundFileError& error) {
     throw TMsgError(error.what());
   }
@@ -129,31 +145,51 @@ void TOxMSGFile::ReadPropertyStream(platform::TCompoundStream& AStream, TMSGProp
   const int64_t size = stream.Size();
   // Only whole entries: a partial one at the end is no property.
   for (int64_t at = headerSize; at + int64_t(sizeof(TPropertyEntry)) <= size; at += sizeof(TPropertyEntry)) {
-    stream.SetPosition(at);
-    uint8_t head[8];
-    stream.ReadPadded(head, sizeof head);
-    const uint16_t type = uint16_t(head[0] | (head[1] << 8));
-    const uint16_t id = uint16_t(head[2] | (head[3] << 8));
-    const uint32_t flags =
-        uint32_t(head[4]) | (uint32_t(head[5]) << 8) | (uint32_t(head[6]) << 16) | (uint32_t(head[7]) << 24);
     TMSGProperty& item = AProps.Add();
+    TPropertyEntry entry{};
     try {
-      item.ApplyGeneralProperty(stream, id, type);
+      stream.SetPosition(at);
+      stream.ReadPadded(&entry, sizeof entry);
     } catch (const TMsgError&) {
-      // One unreadable entry does not end the stream: the item keeps what it got.
+      // One unreadable entry does not end the stream of a recipient or an attachment: the item
+      // stays without value. The message's own entries hold its times and code pages.
+      if (!storage) throw;
+      continue;
     }
-    item.Reserved1 = flags;
+    item.ApplyPropertyEntry(entry);
+    item.Reserved1 = qFromLittleEndian(entry.Flags);
   }
 }
 
-void TOxMSGFile::LoadIStorage(const platform::TCompoundStorage& AStorage, TMSGProperties& AProps, int ADepth) {
+void TOxMSGFile::LoadIStorage(const std::shared_ptr<const platform::TCompoundStorage>& AStorage, TMSGProperties& AProps,
+                              int ADepth) {
+  // Recursion is bounded here and, before, by the directory check of the container.
   if (ADepth > MaxStorageDepth)
     throw TMsgError("storage walk: storages nested deeper than " + std::to_string(MaxStorageDepth) + " levels");
-  const int count = AStorage.ElementCount();
+  const bool messageLevel = !AProps.ParentProperty();
+  const int count = AStorage->ElementCount();
   for (int index = 0; index < count; ++index) {
-    auto opened = AStorage.Open(index);
+    // A value stream (MS-OXMSG 2.1.3) that the accessors do not read is not even opened now:
+    // opening makes libgsf read a small stream whole. Only PT_OBJECT values are storages.
+    if (const QString name = AStorage->ElementName(index);
+        name.startsWith(QLatin1String("__substg1.0_")) && IsDigit(TagText(name))) {
+      const uint32_t tag = HexTag(TagText(name));
+      if (GetPropertyType(tag) != PT_OBJECT && !(messageLevel && IsAskedValueTag(tag))) {
+        TMSGProperty& item = AProps.Add();
+        item.TagID = tag;
+        item.NoteBodyFormat();
+        item.SetPendingValue({AStorage, index, TPendingValue::SizeOfStream, false});
+        continue;
+      }
+    }
+    auto opened = AStorage->Open(index);
     const QString& name = opened.Element.Name;
     try {
+      // An element of the message itself that holds a value the accessors read must be
+      // readable: skipped, it would turn damage into a message without date or sender.
+      if (messageLevel && opened.Element.Kind == platform::TStorageElementKind::Other &&
+          (name == PropertiesStreamName || (IsDigit(TagText(name)) && IsAskedValueTag(HexTag(TagText(name))))))
+        throw TMsgError("the container cannot open it");
       if (opened.Element.Kind == platform::TStorageElementKind::Storage) {
         if (!opened.Storage) continue;
         TMSGProperty& item = AProps.Add();
@@ -169,12 +205,12 @@ void TOxMSGFile::LoadIStorage(const platform::TCompoundStorage& AStorage, TMSGPr
           item.TagID = HexTag(TagText(name));
         }
         if (item.TagID == PR_ATTACH_DATA_OBJ && StorageContainOLEObject(*opened.Storage)) {
-          TMemoryStream copy;
-          WriteStorageToStream(*opened.Storage, copy);
-          item.ApplyValue(copy, static_cast<int32_t>(copy.Size()));
+          item.NoteBodyFormat();
+          item.SetPendingValue({AStorage, index, 0, true});
         } else {
           item.Value = kept;
-          LoadIStorage(*opened.Storage, item.SubProperties(), ADepth + 1);
+          LoadIStorage(std::make_shared<const platform::TCompoundStorage>(std::move(*opened.Storage)),
+                       item.SubProperties(), ADepth + 1);
         }
         continue;
       }
@@ -184,9 +220,14 @@ void TOxMSGFile::LoadIStorage(const platform::TCompoundStorage& AStorage, TMSGPr
         TMSGProperty& item = AProps.Add();
         item.TagID = HexTag(TagText(name));
         if (!opened.Stream || opened.Element.Size == 0) continue;
-        TOleStream stream(*opened.Stream);
-        stream.SetPosition(0);
-        item.ApplyValue(stream, size);
+        if (messageLevel && IsAskedValueTag(item.TagID)) {
+          TOleStream stream(*opened.Stream);
+          stream.SetPosition(0);
+          item.ApplyValue(stream, size);
+        } else {
+          item.NoteBodyFormat();
+          item.SetPendingValue({AStorage, index, size, false});
+        }
       } else if (name == PropertiesStreamName) {
         TMSGProperty& item = AProps.Add();
         item.Value = name;
@@ -195,13 +236,14 @@ void TOxMSGFile::LoadIStorage(const platform::TCompoundStorage& AStorage, TMSGPr
       } else if (name == QLatin1String("\001Ole10Native") || name == QLatin1String("Workbook") ||
                  name == QLatin1String("WordDocument")) {
         if (!opened.Stream || opened.Element.Size == 0) continue;
-        TOleStream stream(*opened.Stream);
-        stream.SetPosition(0);
         TMSGProperty* parent = AProps.ParentProperty();
         TMSGProperty& target =
-            parent && parent->TagID == PR_ATTACH_DATA_OBJ && parent->ValueLength == 0 ? *parent : AProps.Add();
+            parent && parent->TagID == PR_ATTACH_DATA_OBJ && parent->ValueLength == 0 && !parent->HasPendingValue()
+                ? *parent
+                : AProps.Add();
         target.TagID = PR_ATTACH_DATA_OBJ;
-        target.ApplyValue(stream, size);
+        target.NoteBodyFormat();
+        target.SetPendingValue({AStorage, index, size, false});
       }
     } catch (const TMsgError& error) {
       throw TMsgError("storage element " + std::to_string(index) + " (" + Name(name) + ", " +

@@ -25,6 +25,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace kavio::msgfile {
 
@@ -80,9 +81,17 @@ class TOxMSGFile : public TOxMessage {
   void LoadFromFile(const QString& AFileName) override;
   // The same from bytes in memory (shared, not copied).
   void LoadFromBytes(const QByteArray& ABytes);
+  // The same from an open descriptor of the file, read as needed and never whole into memory;
+  // the descriptor stays open and its offset is not moved. The loaded message reads from the
+  // file until it is loaded again or destroyed.
+  void LoadFromDescriptor(int AFd);
 
   // Walks one storage into a collection, and its sub-storages into their items' collections.
-  void LoadIStorage(const platform::TCompoundStorage& AStorage, TMSGProperties& AProps, int ADepth = 0);
+  // The values the accessors read from the message itself (and every property stream) are
+  // decoded at once; every other value stream, and OLE objects, only when their item is
+  // handed out, from the storage that the items keep open.
+  void LoadIStorage(const std::shared_ptr<const platform::TCompoundStorage>& AStorage, TMSGProperties& AProps,
+                    int ADepth = 0);
   // Whether a storage holds an OLE object (one of the streams "\1Ole", "\1CompObj",
   // "\1Ole10Native", "\2OlePres000", "\3MailStream", "\5SummaryInformation",
   // "\5DocumentSummaryInformation") rather than a message.

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -35,6 +36,17 @@ struct TStorageElement {
 };
 
 class TCompoundData;  // the bytes a tree reads from, shared by all its objects
+
+// The bounds of the directory check that every file passes before libgsf reads it. Real
+// messages have a few hundred directory entries and nest storages a few levels deep (an
+// embedded message adds two); the bounds lie far above that, and far below what makes a
+// recursive directory parser overflow its stack or take seconds.
+struct TCompoundLimits {
+  static constexpr uint32_t MaxEntries = 16384;           // directory entries reachable from the root
+  static constexpr uint32_t MaxEntriesPerStorage = 2048;  // elements of one storage
+  static constexpr int MaxStorageDepth = 64;              // storages nested below the root
+  static constexpr int MaxTreeDepth = 4096;               // sibling and child links on one path
+};
 
 // One stream of a compound file. Its position may stand beyond the end; reading there delivers
 // nothing. The stream keeps the file's bytes alive.
@@ -72,6 +84,11 @@ class TCompoundStorage {
   // Opens the bytes of a whole compound file; the bytes are shared, never changed. Raises
   // TCompoundFileError when they are no compound file (an empty array included).
   static TCompoundStorage OpenFromBytes(const QByteArray& ABytes);
+  // Opens the compound file an open descriptor reads. A file of up to 4 MiB is read whole with
+  // one read; a larger one is read from the file as needed, never whole into memory. The descriptor stays the caller's
+  // (it is neither closed nor moved). Raises TCompoundFileError as OpenFromBytes does, and when the file cannot be
+  // read.
+  static TCompoundStorage OpenFromDescriptor(int AFd);
 
   TCompoundStorage(TCompoundStorage&& AOther) noexcept;
   TCompoundStorage& operator=(TCompoundStorage&& AOther) noexcept;
@@ -83,6 +100,8 @@ class TCompoundStorage {
   // their upper-case form), as libgsf lists them.
   QList<TStorageElement> Elements() const;
   int ElementCount() const;
+  // The name of the element at AIndex, without opening it.
+  QString ElementName(int AIndex) const;
   TStorageElement Element(int AIndex) const;
 
   // The element at AIndex opened as what it is: a storage or a stream (neither when it cannot
@@ -117,6 +136,15 @@ struct TCompoundStorage::TOpened {
   std::optional<TCompoundStorage> Storage;
   std::optional<TCompoundStream> Stream;
 };
+
+// Checks the directory of a compound file (MS-CFB 2.2, 2.6) without recursion: the header, the
+// sector chain of the directory (no loop, within the file), and the red-black trees of all
+// storages (no entry reached twice, every link inside the directory, the TCompoundLimits
+// bounds). AReadAt reads ACount bytes at AOffset and answers false when they are not all there.
+// Raises TCompoundFileError naming the entry and the numbers. Returns whether the root entry
+// has sibling links, which MS-CFB forbids and libgsf mishandles.
+bool CheckCompoundDirectory(int64_t AFileSize,
+                            const std::function<bool(int64_t AOffset, void* ABuffer, size_t ACount)>& AReadAt);
 
 // Builds a new compound file in memory. Element names are given as they are meant (a
 // leading U+0001 included); storages are created by the path of names to them.

@@ -114,6 +114,7 @@ TEST(GetMsgDataOxMsg, FailuresLeaveTheStream) {
 // Public sample files of other projects' test suites: the whole route on real files.
 TEST(GetMsgDataOxMsg, SampleFiles) {
   const QDir samples(test::Samples(QStringLiteral("msg")));
+  if (!samples.exists()) GTEST_SKIP() << "no samples in " << samples.path().toStdString();
   const QStringList names = samples.entryList({QStringLiteral("*.msg")}, QDir::Files, QDir::Name);
   ASSERT_FALSE(names.isEmpty()) << "no sample files in " << samples.path().toStdString();
   struct TExpected {

@@ -4,8 +4,8 @@
 #include "msgfile/MsgError.h"
 #include "msgfile/OxMessage.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 using namespace kavio;
 using namespace kavio::msgfile;
@@ -124,6 +124,97 @@ TEST(OxMSGFile, ExchangeSenderGetsItsSmtpAddress) {
   EXPECT_EQ(message.GetSenderInternetAddress(), QStringLiteral("a@example.com"));
 }
 
+// The sender the direct route names: display name and Internet address.
+TEST(OxMSGFile, RouteSender) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TMsgBuilder::TScope&)> Setup;
+    QString DisplayName;
+    QString Address;
+  };
+  const QString x500a = QStringLiteral("/O=ORG/OU=EXCHANGE ADMINISTRATIVE GROUP/CN=RECIPIENTS/CN=CHEF");
+  const QString x500b = QStringLiteral("/o=ORG/ou=EXCHANGE ADMINISTRATIVE GROUP/cn=RECIPIENTS/cn=ASSISTENT");
+  const QString headers =
+      QStringLiteral("Received: from a by b\r\nFrom: \"Eva Sommer\" <eva@example.org>\r\nSubject: x\r\n\r\n");
+  const TCase cases[] = {
+      {"sender_properties_when_no_sent_representing",
+       [&](auto& m) {
+         m.Unicode(PR_SENDER_NAME_W, QStringLiteral("Hans")).Ansi(PR_SENDER_EMAIL_ADDRESS_A, "hans@example.com");
+       },
+       QStringLiteral("Hans"), QStringLiteral("hans@example.com")},
+      {"sent_representing_before_sender",
+       [&](auto& m) {
+         m.Unicode(PR_SENT_REPRESENTING_NAME_W, QStringLiteral("Chef"))
+             .Unicode(PR_SENDER_NAME_W, QStringLiteral("Assistent"))
+             .Unicode(PR_SENDER_EMAIL_ADDRESS_W, QStringLiteral("assi@example.com"));
+       },
+       QStringLiteral("Chef"), QString()},
+      {"exchange_sender_properties_smtp",
+       [&](auto& m) {
+         m.Unicode(PR_SENDER_NAME_W, QStringLiteral("Hans"))
+             .Unicode(PR_SENDER_ADDRTYPE_W, QStringLiteral("EX"))
+             .Unicode(PR_SENDER_EMAIL_ADDRESS_W, x500a)
+             .Unicode(PR_SENDER_SMTP_ADDRESS_W, QStringLiteral("hans@example.com"));
+       },
+       QStringLiteral("Hans"), QStringLiteral("hans@example.com")},
+      {"delegate_smtp_not_taken",
+       [&](auto& m) {
+         m.Unicode(PR_SENT_REPRESENTING_NAME_W, QStringLiteral("Chef"))
+             .Unicode(PR_SENT_REPRESENTING_ADDRTYPE_W, QStringLiteral("EX"))
+             .Unicode(PR_SENT_REPRESENTING_EMAIL_ADDRESS_W, x500a)
+             .Unicode(PR_SENDER_NAME_W, QStringLiteral("Assistent"))
+             .Unicode(PR_SENDER_EMAIL_ADDRESS_W, x500b)
+             .Unicode(PR_SENDER_SMTP_ADDRESS_W, QStringLiteral("assi@example.com"));
+       },
+       QStringLiteral("Chef"), QString()},
+      {"same_person_smtp_taken",
+       [&](auto& m) {
+         m.Unicode(PR_SENT_REPRESENTING_NAME_W, QStringLiteral("Chef"))
+             .Unicode(PR_SENT_REPRESENTING_ADDRTYPE_W, QStringLiteral("EX"))
+             .Unicode(PR_SENT_REPRESENTING_EMAIL_ADDRESS_W, x500a)
+             .Unicode(PR_SENDER_EMAIL_ADDRESS_W, x500a.toLower())
+             .Unicode(PR_SENDER_SMTP_ADDRESS_W, QStringLiteral("chef@example.com"));
+       },
+       QStringLiteral("Chef"), QStringLiteral("chef@example.com")},
+      {"x500_without_address_type_dropped",
+       [&](auto& m) {
+         m.Unicode(PR_SENT_REPRESENTING_NAME_W, QStringLiteral("Chef"))
+             .Unicode(PR_SENT_REPRESENTING_EMAIL_ADDRESS_W, x500a);
+       },
+       QStringLiteral("Chef"), QString()},
+      {"x500_without_address_type_smtp",
+       [&](auto& m) {
+         m.Unicode(PR_SENT_REPRESENTING_EMAIL_ADDRESS_W, x500a)
+             .Unicode(PR_SENT_REPRESENTING_SMTP_ADDRESS_W, QStringLiteral("chef@example.com"));
+       },
+       QString(), QStringLiteral("chef@example.com")},
+      {"transport_headers_last_resort", [&](auto& m) { m.Unicode(PR_TRANSPORT_MESSAGE_HEADERS_W, headers); },
+       QStringLiteral("Eva Sommer"), QStringLiteral("eva@example.org")},
+      {"transport_headers_for_x500",
+       [&](auto& m) {
+         m.Unicode(PR_SENT_REPRESENTING_NAME_W, QStringLiteral("Chef"))
+             .Unicode(PR_SENT_REPRESENTING_ADDRTYPE_W, QStringLiteral("EX"))
+             .Unicode(PR_SENT_REPRESENTING_EMAIL_ADDRESS_W, x500a)
+             .Unicode(PR_TRANSPORT_MESSAGE_HEADERS_W, headers);
+       },
+       QStringLiteral("Chef"), QStringLiteral("eva@example.org")},
+      {"transport_headers_not_needed",
+       [&](auto& m) {
+         m.Unicode(PR_SENT_REPRESENTING_EMAIL_ADDRESS_W, QStringLiteral("a@example.com"))
+             .Unicode(PR_TRANSPORT_MESSAGE_HEADERS_W, headers);
+       },
+       QString(), QStringLiteral("a@example.com")},
+  };
+  for (const auto& c : cases) {
+    TMsgBuilder builder;
+    c.Setup(builder.Root());
+    TOxMSGFile message;
+    Load(message, builder);
+    EXPECT_EQ(message.GetSenderDisplayName(), c.DisplayName) << c.Name;
+    EXPECT_EQ(message.GetSenderInternetAddress(), c.Address) << c.Name;
+  }
+}
+
 TEST(OxMSGFile, MessageDate) {
   const QDateTime submit = Utc(2015, 2, 3, 8, 15);
   const QDateTime creation = Utc(2014, 7, 1, 6, 0);
@@ -136,11 +227,22 @@ TEST(OxMSGFile, MessageDate) {
       {"creation_only", [&](auto& m) { m.FileTime(PR_CREATION_TIME, creation); }, creation},
       {"submit_before_creation",
        [&](auto& m) { m.FileTime(PR_CREATION_TIME, creation).FileTime(PR_CLIENT_SUBMIT_TIME, submit); }, submit},
-      {"unconvertible_submit_decides",
+      // A time that stands for no date is passed over for the next tag.
+      {"unconvertible_submit_skipped",
        [&](auto& m) {
          m.RawFileTime(PR_CLIENT_SUBMIT_TIME, std::numeric_limits<int64_t>::max()).FileTime(PR_CREATION_TIME, creation);
        },
-       QDateTime()},
+       creation},
+      {"zero_submit_skipped",
+       [&](auto& m) { m.RawFileTime(PR_CLIENT_SUBMIT_TIME, 0).FileTime(PR_CREATION_TIME, creation); }, creation},
+      {"negative_submit_skipped",
+       [&](auto& m) { m.RawFileTime(PR_CLIENT_SUBMIT_TIME, -5).FileTime(PR_CREATION_TIME, creation); }, creation},
+      {"sentinel_1601_skipped",
+       [&](auto& m) { m.RawFileTime(PR_CLIENT_SUBMIT_TIME, 1).FileTime(PR_CREATION_TIME, creation); }, creation},
+      {"sentinel_4501_skipped",
+       [&](auto& m) { m.FileTime(PR_CLIENT_SUBMIT_TIME, Utc(4501, 8, 31)).FileTime(PR_CREATION_TIME, creation); },
+       creation},
+      {"only_sentinel", [&](auto& m) { m.FileTime(PR_CLIENT_SUBMIT_TIME, Utc(4501, 8, 31)); }, QDateTime()},
       {"none", [](auto& m) { m.Long(0x0E080003, 100); }, QDateTime()},
       // A recipient's or attachment's times are not the message's.
       {"attachment_time_not_taken",
@@ -216,8 +318,12 @@ TEST(OxMSGFile, EightBitTextInTheMessagesCodePage) {
     const char* Name;
     std::function<void(TMsgBuilder::TScope&)> Setup;
     QString Expected;
+    QByteArray Subject = {};  // the Windows-1251 text below when empty
   };
   const QByteArray cyrillic("\xcf\xf0\xe8\xe2\xe5\xf2");  // "Привет" in Windows-1251
+  const QByteArray gruesse(
+      "Gr\xfc\xdf"
+      "e");  // "Grüße" in Windows-1252
   const TCase cases[] = {
       {"message_codepage", [&](auto& m) { m.Long(PR_MESSAGE_CODEPAGE, 1251).Long(PR_INTERNET_CPID, 65001); },
        QStringLiteral(u"Привет")},
@@ -226,10 +332,21 @@ TEST(OxMSGFile, EightBitTextInTheMessagesCodePage) {
       {"unicode_codepage_skipped", [&](auto& m) { m.Long(PR_MESSAGE_CODEPAGE, 1200).Long(PR_MESSAGE_LOCALE_ID, 1049); },
        QStringLiteral(u"Привет")},
       {"windows_1252_by_default", [&](auto&) {}, QStringLiteral(u"Ïðèâåò")},
+      // The Internet code page counts only when it is a Windows ANSI one.
+      {"internet_cpid_utf8_not_taken", [&](auto& m) { m.Long(PR_INTERNET_CPID, 65001); }, QStringLiteral(u"Ïðèâåò")},
+      {"internet_cpid_iso_2022_jp_not_taken", [&](auto& m) { m.Long(PR_INTERNET_CPID, 50220); },
+       QStringLiteral(u"Ïðèâåò")},
+      {"us_ascii_read_as_1252", [&](auto& m) { m.Long(PR_MESSAGE_CODEPAGE, 20127); }, QStringLiteral(u"Grüße"),
+       gruesse},
+      {"latin1_read_as_1252", [&](auto& m) { m.Long(PR_INTERNET_CPID, 28591); }, QStringLiteral(u"€ 5"),
+       QByteArray("\x80 5")},
+      {"undecodable_falls_back_to_1252", [&](auto& m) { m.Long(PR_MESSAGE_CODEPAGE, 65001); }, QStringLiteral(u"Grüße"),
+       gruesse},
+      {"text_ends_at_first_nul", [&](auto&) {}, QStringLiteral("Angebot"), QByteArray("Angebot\0\x01\x02x", 11)},
   };
   for (const auto& c : cases) {
     TMsgBuilder builder;
-    builder.Root().Ansi(PR_SUBJECT_A, cyrillic);
+    builder.Root().Ansi(PR_SUBJECT_A, c.Subject.isEmpty() ? cyrillic : c.Subject);
     c.Setup(builder.Root());
     TOxMSGFile message;
     Load(message, builder);
@@ -319,11 +436,22 @@ TEST(OxMSGFile, LoadFailuresAndReloads) {
   EXPECT_EQ(message.GetSubject(), QStringLiteral("first"));
 }
 
-TEST(OxMSGFile, RtfBodyIsDecodedWhileLoading) {
+// The body is decoded when its item is asked for, not while loading (the accessors never ask).
+TEST(OxMSGFile, RtfBodyIsDecodedWhenAskedFor) {
   TMsgBuilder builder;
   builder.Root().Binary(PR_RTF_COMPRESSED,
                         QByteArray::fromHex("1a0000001c0000004c5a4675e2d44b51410004205758595a0d6e7d010eb0"));
+  builder.Root().Unicode(PR_SUBJECT_W, QStringLiteral("Angebot"));
   TOxMSGFile message;
+  int decoded = 0;
+  message.OnDecompressRTF = [&decoded](TMSGProperty&, TStream&, int32_t, QString&) { ++decoded; };
+  Load(message, builder);
+  EXPECT_EQ(message.GetSubject(), QStringLiteral("Angebot"));
+  EXPECT_EQ(decoded, 0);
+  EXPECT_EQ(message.Properties().MessageFormat, TOxMessageFormat::mfRTF);
+  ASSERT_TRUE(message.Properties().GetPropertyByTag(PR_RTF_COMPRESSED, false, false));
+  EXPECT_EQ(decoded, 1);
+  message.OnDecompressRTF = nullptr;
   Load(message, builder);
   const TMSGProperty* body = message.Properties().GetPropertyByTag(PR_RTF_COMPRESSED, false, false);
   ASSERT_TRUE(body);
