@@ -39,7 +39,11 @@ const QString TFormMain::NothingToChangeText =
     QStringLiteral("Es wurde keine Datei geändert: alle Dateien haben schon ihren Namen und ihre Zeit.");
 
 QString TFormMain::BackupFailedText(const QString& AReason) {
-  return QStringLiteral("Das Backup konnte nicht erstellt werden. Es wurde keine Datei geändert.\r\n\r\n") + AReason;
+  // The backup's own texts name the file and say that nothing was changed; others get it said.
+  const QString nothingChanged = QStringLiteral("Es wurde keine Datei geändert.");
+  if (AReason.contains(nothingChanged)) return AReason;
+  return QStringLiteral("Das Backup konnte nicht erstellt werden. ") + nothingChanged + QStringLiteral("\r\n\r\n") +
+         AReason;
 }
 
 std::unique_ptr<rename::TApplyRun> TFormMain::MakeApplyRun() {

@@ -54,7 +54,8 @@ void TSessionEnd::SignalHandler(int ASignal) {
   // Only async-signal-safe calls here.
   const int savedErrno = errno;
   const char number = static_cast<char>(ASignal);
-  (void)::write(SignalPipe[1], &number, 1);
+  // A full pipe already holds a wake-up: the byte may be dropped.
+  [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &number, 1);
   errno = savedErrno;
 }
 

@@ -115,11 +115,10 @@ TEST_F(ApplyWindowTest, AFailedBackupIsSaidInGermanAndChangesNothing) {
   // Not the report of a fault: a dialog that names the archive and says that nothing changed.
   ASSERT_EQ(Dialogs.Requests.size(), 2);
   EXPECT_EQ(Dialogs.Requests[1].Title, "Fehler");
-  EXPECT_TRUE(Dialogs.Requests[1].Text.startsWith(
-      "Das Backup konnte nicht erstellt werden. Es wurde keine Datei geändert.\r\n\r\nDas Archiv \"" + Dir.path() +
-      "/"))
+  EXPECT_TRUE(Dialogs.Requests[1].Text.startsWith("Das Backup \"" + Dir.path() + "/"))
       << Dialogs.Requests[1].Text.toStdString();
   EXPECT_TRUE(Dialogs.Requests[1].Text.contains("_EmailBackup.zip\""));
+  EXPECT_EQ(Dialogs.Requests[1].Text.count("Es wurde keine Datei geändert."), 1);
   EXPECT_EQ(Dialogs.Requests[1].Buttons, QList<app::TMsgDlgBtn>{app::TMsgDlgBtn::Ok});
   EXPECT_TRUE(Form.findChild<QPushButton*>("ButtonDoIt")->isEnabled());
   EXPECT_EQ(Status(), "");

@@ -244,7 +244,7 @@ TEST(Cli, PreviewEscapesNamesAndMarksRefusals) {
 }
 
 // A folder and names that are not UTF-8 are taken and shown by their bytes.
-TEST(Cli, DISABLED_NamesThatAreNotUtf8) {
+TEST(Cli, NamesThatAreNotUtf8) {
   QTemporaryDir dir;
   const QByteArray folder = QFile::encodeName(dir.path()) + "/Ordner \xfc";
   ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);

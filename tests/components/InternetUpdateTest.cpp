@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "KavioVersion.h"
 #include "components/TLumoInternetUpdate.h"
+#include "platform/Folder.h"
 #include "platform/ZipWriter.h"
 
 #include <gtest/gtest.h>
@@ -95,8 +96,8 @@ const QString NoNewer = "information Es ist keine aktuellere Programmversion ver
 // A zip archive with one entry holding AContent.
 QByteArray Zip(const QByteArray& AContent) {
   QTemporaryDir dir;
-  const QString source = test::WriteFile(dir.path(), "kavio", AContent);
-  platform::TZipWriter::Write(dir.path() + "/a.zip", {{source, "kavio"}});
+  test::WriteFile(dir.path(), "kavio", AContent);
+  platform::TZipWriter::Write(platform::TFolder(QFile::encodeName(dir.path())), "a.zip", {"kavio"});
   QFile file(dir.path() + "/a.zip");
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
