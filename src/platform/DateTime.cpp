@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <cstdlib>
+#include <mutex>
 
 namespace kavio::platform {
 
@@ -10,7 +12,49 @@ namespace {
 const QDate DayCountEpoch(1899, 12, 30);
 constexpr qint64 MillisecondsPerDay = 86'400'000;
 
+struct TZoneCache {
+  std::mutex Mutex;
+  bool Loaded = false;
+  bool HadTz = false;
+  QByteArray Tz;  // TZ when the zone was read
+  QTimeZone Zone;
+};
+
+TZoneCache& ZoneCache() {
+  static TZoneCache cache;
+  return cache;
+}
+
 }  // namespace
+
+QTimeZone LocalZone() {
+  TZoneCache& cache = ZoneCache();
+  const char* tz = std::getenv("TZ");
+  const std::lock_guard lock(cache.Mutex);
+  if (!cache.Loaded || cache.HadTz != (tz != nullptr) || (tz && cache.Tz != tz)) {
+    cache.HadTz = tz != nullptr;
+    cache.Tz = tz ? QByteArray(tz) : QByteArray();
+    cache.Zone = QTimeZone::systemTimeZone();
+    cache.Loaded = true;
+  }
+  return cache.Zone;
+}
+
+void ReloadLocalZone() {
+  TZoneCache& cache = ZoneCache();
+  {
+    const std::lock_guard lock(cache.Mutex);
+    cache.Loaded = false;
+  }
+  LocalZone();
+}
+
+QDateTime InstantToLocal(const QDateTime& AInstant) {
+  if (!AInstant.isValid()) return {};
+  const QTimeZone zone = LocalZone();
+  // A TZ that Qt cannot read as a zone: the C library's local time.
+  return zone.isValid() ? AInstant.toTimeZone(zone) : AInstant.toLocalTime();
+}
 
 QDateTime DayCountToLocal(TDateTime ADateTime) {
   // The fraction counts from the start of the day also for negative day counts (days before
@@ -23,8 +67,7 @@ QDateTime DayCountToLocal(TDateTime ADateTime) {
     ms -= MillisecondsPerDay;
     days += ADateTime < 0 ? -1 : 1;
   }
-  return QDateTime(DayCountEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)),
-                   Qt::LocalTime);
+  return QDateTime(DayCountEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), Qt::LocalTime);
 }
 
 TDateTime LocalToDayCount(const QDate& ADate, const QTime& ATime) {
@@ -35,7 +78,7 @@ TDateTime LocalToDayCount(const QDate& ADate, const QTime& ATime) {
 
 TDateTime InstantToDateTime(const QDateTime& AInstant) {
   if (!AInstant.isValid()) return NoDate;
-  const QDateTime local = AInstant.toLocalTime();
+  const QDateTime local = InstantToLocal(AInstant);
   return LocalToDayCount(local.date(), local.time());
 }
 
@@ -76,7 +119,7 @@ QString DateTimeText(const QDateTime& ALocal, const QLocale& ALocale) {
 
 QString InstantText(const QDateTime& AInstant, const QLocale& ALocale) {
   if (!AInstant.isValid()) return {};
-  return DateTimeText(AInstant.toLocalTime(), ALocale);
+  return DateTimeText(InstantToLocal(AInstant), ALocale);
 }
 
 }  // namespace kavio::platform

@@ -40,7 +40,8 @@ TEST(DateTime, TextInGermanAndOtherLocales) {
   EXPECT_EQ(DateTimeText(QDateTime(QDate(2015, 2, 3), QTime(9, 15), Qt::LocalTime), german),
             QStringLiteral("03.02.2015 09:15:00"));
   // Exactly midnight: the date alone. A second later: with the time.
-  EXPECT_EQ(DateTimeText(QDateTime(QDate(2015, 2, 3), QTime(0, 0), Qt::LocalTime), german), QStringLiteral("03.02.2015"));
+  EXPECT_EQ(DateTimeText(QDateTime(QDate(2015, 2, 3), QTime(0, 0), Qt::LocalTime), german),
+            QStringLiteral("03.02.2015"));
   EXPECT_EQ(DateTimeText(QDateTime(QDate(2015, 2, 3), QTime(0, 0, 1), Qt::LocalTime), german),
             QStringLiteral("03.02.2015 00:00:01"));
   const QLocale us(QStringLiteral("en_US"));
@@ -52,6 +53,22 @@ TEST(DateTime, TextInGermanAndOtherLocales) {
 
 TEST(DateTime, InstantTextShowsLocalTimeAndNothingForNoDate) {
   const QLocale german(QStringLiteral("de_DE"));
-  EXPECT_EQ(InstantText(QDateTime(QDate(2015, 2, 3), QTime(8, 15), Qt::UTC), german), QStringLiteral("03.02.2015 09:15:00"));
+  EXPECT_EQ(InstantText(QDateTime(QDate(2015, 2, 3), QTime(8, 15), Qt::UTC), german),
+            QStringLiteral("03.02.2015 09:15:00"));
   EXPECT_EQ(InstantText(QDateTime(), german), QString());
+}
+
+// The zone rules are read once, and read again when TZ names another zone.
+TEST(DateTime, LocalZoneFollowsTz) {
+  const QLocale german(QStringLiteral("de_DE"));
+  const QDateTime instant(QDate(2015, 2, 3), QTime(8, 15), Qt::UTC);
+  EXPECT_EQ(InstantText(instant, german), QStringLiteral("03.02.2015 09:15:00"));
+  {
+    kavio::test::TScopedTimeZone zone("America/New_York");
+    EXPECT_EQ(LocalZone().id(), QByteArray("America/New_York"));
+    EXPECT_EQ(InstantText(instant, german), QStringLiteral("03.02.2015 03:15:00"));
+    EXPECT_EQ(InstantToDateTime(instant), LocalToDayCount(QDate(2015, 2, 3), QTime(3, 15)));
+  }
+  EXPECT_EQ(InstantToLocal(instant).time(), QTime(9, 15));
+  EXPECT_FALSE(InstantToLocal(QDateTime()).isValid());
 }
