@@ -284,6 +284,8 @@ bool DecodeCharset(const QByteArray& AText, const QByteArray& ACharset, QString&
 }
 
 QString DecodeMimeCharset(const QByteArray& AText, const QByteArray& ACharset) {
+  // The charset of most encoded words, decoded without iconv; invalid bytes become U+FFFD too.
+  if (ACharset.compare("UTF-8", Qt::CaseInsensitive) == 0) return QString::fromUtf8(AText);
   QString result;
   if (DecodeCharset(AText, ACharset, result)) return result;
   return DecodeUtf8OrWindows1252(AText);

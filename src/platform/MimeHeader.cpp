@@ -1,11 +1,13 @@
 #include "platform/MimeHeader.h"
 
+#include "platform/CodePage.h"
 #include "platform/GLibLog.h"
 #include "platform/Rfc2047.h"
 
 #include <gmime/gmime.h>
 #include <QLocale>
 #include <QRegularExpression>
+#include <memory>
 #include <optional>
 
 namespace kavio::platform {
@@ -286,11 +288,13 @@ QDateTime ParseRfc5322Date(const QByteArray& AValue) {
   if (!time || !offset) return {};
   if (tokens.size() == 6 && !(tokens[4].size() >= 5 && IsLetters(tokens[5]))) return {};
   const QDate date(year, month, day);
-  // Years before 1601 (the start of Windows file times) are no mail dates.
-  if (!date.isValid() || year < 1601) return {};
+  if (!date.isValid()) return {};
   const QDateTime instant = QDateTime(date, *time, Qt::UTC).addSecs(-static_cast<qint64>(*offset) * 60);
-  // Nor is a date whose local year has five digits: no day count or file name can hold it.
-  if (InstantToLocal(instant).date().year() > 9999) return {};
+  // Instants before 1601 (the start of Windows file times) are no mail dates.
+  if (instant.date().year() < 1601) return {};
+  // Nor is a date whose local year has five digits: no day count or file name can hold it. (No
+  // zone is a day away from UTC, so only the last days of 9999 need the local date.)
+  if (instant.date().year() >= 9999 && InstantToLocal(instant).date().year() > 9999) return {};
   return instant;
 }
 
@@ -298,15 +302,110 @@ QDateTime ParseRfc5322Date(const QByteArray& AValue) {
 
 QDateTime ParseMailDate(const QByteArray& AValue) { return ParseRfc5322Date(AValue); }
 
+namespace {
+
+TMailAddress ParseNormalisedMailbox(const QByteArray& AValue);
+
+bool IsAddressChar(char c, bool ALocalPart) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         (ALocalPart && (c == '_' || c == '+'));
+}
+
+// A dot-atom of address characters: "a.b-c", not ".a", "a..b" or "a.".
+bool IsDotAtom(QByteArrayView AText, bool ALocalPart) {
+  if (AText.isEmpty() || AText.front() == '.' || AText.back() == '.') return false;
+  for (qsizetype i = 0; i < AText.size(); ++i) {
+    if (AText[i] == '.') {
+      if (AText[i + 1] == '.') return false;
+    } else if (!IsAddressChar(AText[i], ALocalPart)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsPlainAddrSpec(QByteArrayView AText) {
+  const qsizetype at = AText.indexOf('@');
+  return at > 0 && IsDotAtom(AText.first(at), true) && IsDotAtom(AText.sliced(at + 1), false);
+}
+
+// Printable ASCII words with single blanks between them, no "=?"; AQuoted allows the specials
+// that a quoted string may hold (but no quote or backslash).
+bool IsPlainWords(QByteArrayView AText, bool AQuoted) {
+  if (AText.isEmpty() || AText.front() == ' ' || AText.back() == ' ') return false;
+  for (qsizetype i = 0; i < AText.size(); ++i) {
+    const char c = AText[i];
+    if (c == ' ') {
+      if (AText[i + 1] == ' ') return false;
+      continue;
+    }
+    if (c == '=' && i + 1 < AText.size() && AText[i + 1] == '?') return false;
+    if (c == '"' || c == '\\' || c < 0x21 || c > 0x7E) return false;
+    const bool special = c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == ':' || c == ';' ||
+                         c == '@' || c == ',' || c == '.' || c == '=' || c == '?';
+    if (special && !AQuoted) return false;
+  }
+  return true;
+}
+
+// The forms nearly every sender has, read without GMime: "addr@dom", "<addr@dom>",
+// "Words <addr@dom>", "\"Quoted words\" <addr@dom>" and the one encoded word that
+// NormaliseAddressList makes of a display name. Nothing for every other form: GMime reads it.
+// The mail-header fuzzer checks that GMime reads these forms the same.
+std::optional<TMailAddress> ParseSimpleMailbox(QByteArrayView AValue) {
+  if (IsPlainAddrSpec(AValue)) return TMailAddress{QString(), QString::fromLatin1(AValue)};
+  if (AValue.isEmpty() || AValue.back() != '>') return std::nullopt;
+  const qsizetype open = AValue.lastIndexOf('<');
+  if (open < 0 || !IsPlainAddrSpec(AValue.sliced(open + 1, AValue.size() - open - 2))) return std::nullopt;
+  TMailAddress result{QString(), QString::fromLatin1(AValue.sliced(open + 1, AValue.size() - open - 2))};
+  QByteArrayView phrase = AValue.first(open);
+  if (phrase.endsWith(' ')) phrase.chop(1);
+  if (phrase.isEmpty()) return result;
+  if (phrase.size() >= 2 && phrase.front() == '"' && phrase.back() == '"') {
+    const QByteArrayView inside = phrase.sliced(1, phrase.size() - 2);
+    if (!IsPlainWords(inside, true)) return std::nullopt;
+    result.Name = QString::fromLatin1(inside);
+    return result;
+  }
+  if (phrase.startsWith("=?UTF-8?B?") && phrase.endsWith("?=")) {
+    const QByteArrayView base64 = phrase.sliced(10, phrase.size() - 12);
+    const auto decoded = QByteArray::fromBase64Encoding(base64.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray& bytes = *decoded;
+    if (!decoded || bytes.isEmpty() || !IsValidUtf8(bytes)) return std::nullopt;
+    for (const char c : bytes)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
+    if (bytes.front() == ' ' || bytes.back() == ' ' || bytes.contains("  ")) return std::nullopt;
+    result.Name = QString::fromUtf8(bytes);
+    return result;
+  }
+  if (!IsPlainWords(phrase, false)) return std::nullopt;
+  result.Name = QString::fromLatin1(phrase);
+  return result;
+}
+
+}  // namespace
+
 TMailAddress ParseFirstMailbox(const QByteArray& AValue) {
   const QByteArray value = NormaliseAddressList(AValue.trimmed());
-  if (value.isEmpty()) return {};
+  if (auto simple = ParseSimpleMailbox(value)) return *simple;
+  return ParseNormalisedMailbox(value);
+}
+
+TMailAddress ParseFirstMailboxGMime(const QByteArray& AValue) {
+  return ParseNormalisedMailbox(NormaliseAddressList(AValue.trimmed()));
+}
+
+namespace {
+
+TMailAddress ParseNormalisedMailbox(const QByteArray& AValue) {
+  if (AValue.isEmpty()) return {};
   TMailAddress result;
-  InternetAddressList* list = internet_address_list_parse(ParserOptions(), value.constData());
-  if (InternetAddressMailbox* mailbox = FirstMailbox(list)) {
+  const std::unique_ptr<InternetAddressList, decltype(&g_object_unref)> list(
+      internet_address_list_parse(ParserOptions(), AValue.constData()), &g_object_unref);
+  if (InternetAddressMailbox* mailbox = FirstMailbox(list.get())) {
     result.Name = QString::fromUtf8(internet_address_get_name(INTERNET_ADDRESS(mailbox)));
     result.Address = UnquotedAddress(QString::fromUtf8(internet_address_mailbox_get_addr(mailbox)));
-  } else if (const auto match = NullAddress().match(QString::fromUtf8(value)); match.hasMatch()) {
+  } else if (const auto match = NullAddress().match(QString::fromUtf8(AValue)); match.hasMatch()) {
     // "MAILER-DAEMON <>": GMime reads no mailbox from an empty angle address.
     char* name = g_mime_utils_header_decode_phrase(ParserOptions(), match.captured(1).trimmed().toUtf8().constData());
     result.Name = QString::fromUtf8(name);
@@ -314,9 +413,10 @@ TMailAddress ParseFirstMailbox(const QByteArray& AValue) {
     if (result.Name.size() >= 2 && result.Name.startsWith(QLatin1Char('"')) && result.Name.endsWith(QLatin1Char('"')))
       result.Name = UnquotedAddress(result.Name);
   }
-  if (list) g_object_unref(list);
   return result;
 }
+
+}  // namespace
 
 QByteArray FormatMailDate(const QDateTime& AInstant) {
   QDateTime local = InstantToLocal(AInstant);

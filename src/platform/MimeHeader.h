@@ -50,8 +50,11 @@ class TIdMessage {
 // 50-99 19xx (RFC 5322 section 4.3).
 QDateTime ParseMailDate(const QByteArray& AValue);
 
-// Parses the first mailbox of an address-list header value.
+// Parses the first mailbox of an address-list header value. The common plain forms are read
+// without GMime; they come out as ParseFirstMailboxGMime reads them.
 TMailAddress ParseFirstMailbox(const QByteArray& AValue);
+// The same, every form read by GMime.
+TMailAddress ParseFirstMailboxGMime(const QByteArray& AValue);
 
 // The generated header block: From, Subject, Date (with the offset in force at that instant)
 // and MIME-Version, ending in an empty line. An invalid ADate writes no Date header. Non-ASCII

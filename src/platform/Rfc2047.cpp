@@ -238,6 +238,14 @@ QByteArray UnfoldPhrases(const QByteArray& AValue) {
 }  // namespace
 
 QByteArray NormaliseAddressList(const QByteArray& AInput) {
+  // Most senders need nothing of what follows: plain ASCII, single blanks, no encoded word.
+  bool plain = true;
+  for (qsizetype i = 0; i < AInput.size() && plain; ++i) {
+    const auto c = static_cast<unsigned char>(AInput[i]);
+    plain = c >= 0x20 && c < 0x7F && !(c == ' ' && i + 1 < AInput.size() && AInput[i + 1] == ' ') &&
+            !(c == '=' && i + 1 < AInput.size() && AInput[i + 1] == '?');
+  }
+  if (plain) return AInput;
   const QByteArray value = UnfoldPhrases(AInput);
   // Addresses in angle brackets hold no encoded words (RFC 2047 section 5): they pass as they
   // are, only their 8-bit text made UTF-8. A "<" inside a quoted string opens nothing.

@@ -175,6 +175,32 @@ TEST(MimeHeader, DatesAreReadWholeOrNotAtAll) {
   for (const auto& c : cases) EXPECT_EQ(ParseMailDate(c.Value), c.Expected) << c.Name;
 }
 
+// The plain sender forms are read without GMime; they must come out as GMime reads them.
+TEST(MimeHeader, PlainSendersReadAsGMimeReadsThem) {
+  const QByteArray values[] = {
+      "hans@example.org",
+      "<hans@example.org>",
+      "Hans Mueller <hans.mueller@mail.example.org>",
+      "Hans Mueller<h@x.de>",
+      "O'Brien-Smith <o_brien+tag@x-y.ie>",
+      "\"Mueller, Hans (HM)\" <h@x.de>",
+      "\"Dr. Hans\" <dr@x.de>",
+      "=?UTF-8?B?SsO8cmdlbiBNw7xsbGVy?= <j@x.de>",
+      "=?utf-8?q?J=C3=BCrgen?= <j@x.de>",
+      "Hans  Mueller <h@x.de>",
+      "\" Hans \" <h@x.de>",
+      "\"\" <h@x.de>",
+      "Dr. Hans <h@x.de>",
+      "a..b@x.de",
+      ".a@x.de",
+      "a@x.de.",
+      "a@x",
+      "Hans <a@x.de> (Kommentar)",
+      "Anna <a@x.de>, Bert <b@x.de>",
+  };
+  for (const QByteArray& value : values) EXPECT_EQ(ParseFirstMailbox(value), ParseFirstMailboxGMime(value)) << value.constData();
+}
+
 TEST(MimeHeader, GeneratedBlockReadsBackTheSameValues) {
   struct TCase {
     const char* Name;
