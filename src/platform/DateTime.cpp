@@ -115,8 +115,14 @@ bool FormatNumeric(QString& AOut, const QString& APattern, const QDate& ADate, c
   if (ALocale.zeroDigit() != QLatin1String("0")) return false;
   const bool twelveHours = APattern.contains(QLatin1Char('A'), Qt::CaseInsensitive);
   auto number = [&AOut](int AValue, qsizetype AWidth) {
-    if (AWidth == 2 && AValue < 10) AOut += QLatin1Char('0');
-    AOut += QString::number(AValue);
+    char digits[8];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + AValue % 10);
+      AValue /= 10;
+    } while (AValue > 0 && count < 8);
+    for (int i = count; i < AWidth; ++i) AOut += QLatin1Char('0');
+    while (count > 0) AOut += QLatin1Char(digits[--count]);
   };
   for (qsizetype i = 0; i < APattern.size();) {
     const QChar c = APattern[i];
@@ -125,7 +131,7 @@ bool FormatNumeric(QString& AOut, const QString& APattern, const QDate& ADate, c
     const char16_t u = c.unicode();
     if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z'))) {
       if (u == '\'' || u == '\\') return false;
-      AOut += APattern.mid(i, repeat);
+      AOut += QStringView(APattern).sliced(i, repeat);
     } else if ((u == 'd' || u == 'M' || u == 'h' || u == 'H' || u == 'm' || u == 's') && repeat <= 2) {
       int value = 0;
       switch (u) {

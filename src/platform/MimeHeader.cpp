@@ -341,8 +341,9 @@ bool IsPlainWords(QByteArrayView AText, bool AQuoted) {
     }
     if (c == '=' && i + 1 < AText.size() && AText[i + 1] == '?') return false;
     if (c == '"' || c == '\\' || c < 0x21 || c > 0x7E) return false;
+    // A dot may stand in an unquoted name ("Dr. Hans", RFC 5322 section 4.1 obs-phrase).
     const bool special = c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == ':' || c == ';' ||
-                         c == '@' || c == ',' || c == '.' || c == '=' || c == '?';
+                         c == '@' || c == ',' || c == '=' || c == '?';
     if (special && !AQuoted) return false;
   }
   return true;
@@ -378,7 +379,8 @@ std::optional<TMailAddress> ParseSimpleMailbox(QByteArrayView AValue) {
     result.Name = QString::fromUtf8(bytes);
     return result;
   }
-  if (!IsPlainWords(phrase, false)) return std::nullopt;
+  // A phrase starts with a word, never with a dot.
+  if (phrase.front() == '.' || !IsPlainWords(phrase, false)) return std::nullopt;
   result.Name = QString::fromLatin1(phrase);
   return result;
 }

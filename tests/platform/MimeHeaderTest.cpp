@@ -191,6 +191,11 @@ TEST(MimeHeader, PlainSendersReadAsGMimeReadsThem) {
       "\" Hans \" <h@x.de>",
       "\"\" <h@x.de>",
       "Dr. Hans <h@x.de>",
+      "Dr. Hans Mueller <h@x.de>",
+      ".Hans. <h@x.de>",
+      "H.. M <h@x.de>",
+      "Hans . M. <h@x.de>",
+      "Mueller, Hans <h@x.de>",
       "a..b@x.de",
       ".a@x.de",
       "a@x.de.",
@@ -198,7 +203,8 @@ TEST(MimeHeader, PlainSendersReadAsGMimeReadsThem) {
       "Hans <a@x.de> (Kommentar)",
       "Anna <a@x.de>, Bert <b@x.de>",
   };
-  for (const QByteArray& value : values) EXPECT_EQ(ParseFirstMailbox(value), ParseFirstMailboxGMime(value)) << value.constData();
+  for (const QByteArray& value : values)
+    EXPECT_EQ(ParseFirstMailbox(value), ParseFirstMailboxGMime(value)) << value.constData();
 }
 
 TEST(MimeHeader, GeneratedBlockReadsBackTheSameValues) {
