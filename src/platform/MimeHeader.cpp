@@ -7,6 +7,7 @@
 #include <gmime/gmime.h>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <memory>
 #include <optional>
 
@@ -168,10 +169,10 @@ int MonthOfName(QByteArrayView AName) {
   static const char* names[] = {"january", "february", "march",     "april",   "may",      "june",
                                 "july",    "august",   "september", "october", "november", "december"};
   if (AName.size() < 3) return 0;
-  const QByteArray lower = AName.toByteArray().toLower();
   for (int i = 0; i < 12; ++i) {
     const QByteArrayView name(names[i]);
-    if (lower == name.first(3) || lower == name) return i + 1;
+    if (AName.compare(name.first(3), Qt::CaseInsensitive) == 0 || AName.compare(name, Qt::CaseInsensitive) == 0)
+      return i + 1;
   }
   return 0;
 }
@@ -240,38 +241,40 @@ std::optional<QTime> TimeOfDay(QByteArrayView AText) {
 // "3-Feb-2015" for the date. Day, time and zone must all be there and readable: nothing is
 // guessed. After a numeric zone a zone name may follow ("+0100 CET"); it changes nothing.
 QDateTime ParseRfc5322Date(const QByteArray& AValue) {
-  QByteArray text;
-  text.reserve(AValue.size());
+  // Tokens split at white space, commas and comments "( ... )" (nested ones too).
+  constexpr qsizetype MaxTokens = 7;
+  QVarLengthArray<QByteArrayView, MaxTokens + 3> tokens;
   int depth = 0;
-  for (qsizetype i = 0; i < AValue.size(); ++i) {  // drop comments "( ... )", nested ones too
-    const char c = AValue[i];
+  qsizetype start = -1;
+  for (qsizetype i = 0; i <= AValue.size(); ++i) {
+    const char c = i < AValue.size() ? AValue[i] : ' ';
+    const bool separator =
+        depth > 0 || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == '(' || c == ')';
+    if (separator && start >= 0) {
+      if (tokens.size() == MaxTokens) return {};
+      tokens.append(QByteArrayView(AValue).sliced(start, i - start));
+      start = -1;
+    }
     if (depth > 0 && c == '\\')
       ++i;
     else if (c == '(')
       ++depth;
     else if (c == ')' && depth > 0)
       --depth;
-    else if (depth == 0)
-      text += (c == ',' ? ' ' : c);
+    else if (!separator && start < 0)
+      start = i;
   }
   if (depth > 0) return {};
-  QList<QByteArrayView> tokens;
-  for (qsizetype i = 0; i < text.size();) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
-    const qsizetype start = i;
-    while (i < text.size() && !(text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
-    if (i > start) tokens.append(QByteArrayView(text).sliced(start, i - start));
-    if (tokens.size() > 7) return {};
-  }
-  if (!tokens.isEmpty() && IsLetters(tokens.first())) tokens.removeFirst();  // day name
+  if (!tokens.isEmpty() && IsLetters(tokens.front())) tokens.remove(0);  // day name
   // "3-Feb-2015" as some clients write it.
-  if (!tokens.isEmpty() && tokens.first().count('-') == 2) {
-    const QByteArrayView dashed = tokens.takeFirst();
+  if (!tokens.isEmpty() && tokens.front().count('-') == 2) {
+    const QByteArrayView dashed = tokens.front();
+    tokens.remove(0);
     const qsizetype first = dashed.indexOf('-');
     const qsizetype second = dashed.lastIndexOf('-');
-    tokens.insert(0, dashed.sliced(second + 1));
-    tokens.insert(0, dashed.sliced(first + 1, second - first - 1));
-    tokens.insert(0, dashed.first(first));
+    tokens.insert(qsizetype(0), dashed.sliced(second + 1));
+    tokens.insert(qsizetype(0), dashed.sliced(first + 1, second - first - 1));
+    tokens.insert(qsizetype(0), dashed.first(first));
   }
   if (tokens.size() < 5 || tokens.size() > 6) return {};
   if (!IsDigits(tokens[0]) || tokens[0].size() > 2 || !IsDigits(tokens[2])) return {};
