@@ -278,10 +278,11 @@ QDateTime ParseRfc5322Date(const QByteArray& AValue) {
   }
   if (tokens.size() < 5 || tokens.size() > 6) return {};
   if (!IsDigits(tokens[0]) || tokens[0].size() > 2 || !IsDigits(tokens[2])) return {};
+  if (tokens[2].size() < 2 || tokens[2].size() > 4) return {};
   const int day = Number(tokens[0]);
   const int month = MonthOfName(tokens[1]);
   int year = Number(tokens[2]);
-  if (month == 0 || tokens[2].size() < 2 || tokens[2].size() > 4) return {};
+  if (month == 0) return {};
   if (tokens[2].size() == 2)
     year += year < 50 ? 2000 : 1900;
   else if (tokens[2].size() == 3)

@@ -224,7 +224,7 @@ QByteArray UnfoldPhrases(const QByteArray& AValue) {
       out += ' ';
       continue;
     }
-    if (c == '"' && !angle)
+    if (c == '"')  // also a quoted local part inside angle brackets
       quoted = true;
     else if (c == '<')
       angle = true;

@@ -170,6 +170,7 @@ TEST(MimeHeader, DatesAreReadWholeOrNotAtAll) {
       {"february_30", "30 Feb 2015 09:15:00 +0000", {}},
       {"trailing_words", "3 Feb 2015 09:15:00 +0100 CET extra", {}},
       {"open_comment", "3 Feb 2015 09:15:00 +0100 (CET", {}},
+      {"year_of_many_digits", "3 Feb 99999999999999 09:15:00 +0100", {}},
       {"local_year_10000", "31 Dec 9999 23:30:00 -0100", {}},  // 01.01.10000 01:30 in Berlin
   };
   for (const auto& c : cases) EXPECT_EQ(ParseMailDate(c.Value), c.Expected) << c.Name;
