@@ -108,11 +108,10 @@ namespace {
 // The number fields of a date or time pattern ("dd.MM.yyyy", "h:mm:ss AP") written without
 // QLocale's general formatter, which parses the pattern again for every value and is most of
 // the cost of a scan's date texts (names of days and months included). False for a pattern with
-// anything else (quoted text, milliseconds, eras) or a locale with other digits: QLocale formats
-// those.
+// anything else (quoted text, milliseconds, eras): QLocale formats those, and those of a locale
+// with other digits (MakePattern).
 bool FormatNumeric(QString& AOut, const QString& APattern, const QDate& ADate, const QTime& ATime,
                    const QLocale& ALocale) {
-  if (ALocale.zeroDigit() != QLatin1String("0")) return false;
   const bool twelveHours = APattern.contains(QLatin1Char('A'), Qt::CaseInsensitive);
   auto number = [&AOut](int AValue, qsizetype AWidth) {
     char digits[8];
@@ -183,7 +182,8 @@ struct TPattern {
 
 TPattern MakePattern(const QString& APattern, const QLocale& ALocale) {
   QString probe;
-  return {APattern, FormatNumeric(probe, APattern, QDate(2015, 2, 3), QTime(21, 5, 7), ALocale)};
+  return {APattern, ALocale.zeroDigit() == QLatin1String("0") &&
+                        FormatNumeric(probe, APattern, QDate(2015, 2, 3), QTime(21, 5, 7), ALocale)};
 }
 
 }  // namespace
