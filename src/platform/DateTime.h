@@ -18,8 +18,8 @@ inline constexpr TDateTime NoDate = 0.0;
 
 // The zone rules of local time, read once and kept: Qt's own local-time conversions go through
 // the C library, which with TZ unset looks at /etc/localtime again on every call. The rules are
-// read again when TZ changes, and on ReloadLocalZone (a scan calls it once at its start, so that
-// a zone changed while the program runs is picked up by the next scan). Thread-safe.
+// read again when TZ changes, and on ReloadLocalZone (to be called at the start of a scan or run,
+// so that a zone changed while the program runs is picked up by the next one). Thread-safe.
 QTimeZone LocalZone();
 void ReloadLocalZone();
 
