@@ -10,6 +10,8 @@
 #include "extract/Reporter.h"
 #include "extract/TFormViewMail.h"
 #include "make-eml/EmlGenerator.h"
+#include "platform/MimeHeader.h"
+#include "platform/Rfc2047.h"
 #include "rename/PreviewScan.h"
 
 #include <benchmark/benchmark.h>
@@ -165,6 +167,39 @@ void BM_OpenRead4KiBClose(benchmark::State& AState) {
   }
   AState.counters["files_per_second"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate);
 }
+
+// Header values that defeat a decoder searching to the end of the value for every "=?": runs of
+// "=?" without "?=", candidates "=?a?b?" whose end is far away, and both around a real word.
+// Args: value size in KiB, kind of run. Linear time shows as the same bytes per second at every
+// size (a search to the end per candidate made a 1 MiB From take minutes).
+QByteArray HostileValue(qsizetype ABytes, int AKind) {
+  static const char* const pieces[] = {"=?", "=?a?b?", "=?UTF-8?Q?x?==?"};
+  QByteArray value;
+  value.reserve(ABytes + 32);
+  while (value.size() < ABytes) value += pieces[AKind];
+  return value + " =?UTF-8?B?SsO8cmdlbg==?=";
+}
+
+void BM_HostileFrom(benchmark::State& AState) {
+  const qsizetype bytes = AState.range(0) * 1024;
+  const QByteArray header = "From: " + HostileValue(bytes, static_cast<int>(AState.range(1))) + " <a@b.c>\r\n\r\n";
+  for (auto _ : AState) {
+    platform::TIdMessage message;
+    message.LoadHeaders(header);
+    benchmark::DoNotOptimize(message.From().Name.size());
+  }
+  AState.SetBytesProcessed(static_cast<int64_t>(AState.iterations()) * header.size());
+}
+
+void BM_HostileSubject(benchmark::State& AState) {
+  const qsizetype bytes = AState.range(0) * 1024;
+  const QByteArray value = HostileValue(bytes, static_cast<int>(AState.range(1)));
+  for (auto _ : AState) benchmark::DoNotOptimize(platform::DecodeUnstructured(value).size());
+  AState.SetBytesProcessed(static_cast<int64_t>(AState.iterations()) * value.size());
+}
+
+BENCHMARK(BM_HostileFrom)->ArgsProduct({{64, 256, 1024}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileSubject)->ArgsProduct({{64, 256, 1024}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 // The main figures: 10,000 mails with 50 KB bodies, the scan and its floor.
 BENCHMARK(BM_PreviewScan)->Args({10000, 50})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

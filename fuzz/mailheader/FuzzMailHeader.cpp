@@ -1,5 +1,6 @@
 // Header parsing and the file-name scheme on arbitrary bytes: the header block is parsed, the
-// scheme run on its results, and the generated form written and parsed back.
+// scheme run on its results, and the generated form written and parsed back; the input read as
+// a sender gives the same mailbox with and without the shortcut past GMime.
 
 #include "platform/MimeHeader.h"
 #include "rename/FileNameScheme.h"
@@ -17,10 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   platform::TIdMessage message;
   message.LoadHeaders(input);
-  const QString pre = message.Date().isValid() ? rename::CreatePreString(message.Date().toLocalTime().date()) : QString();
+  const QString pre =
+      message.Date().isValid() ? rename::CreatePreString(platform::InstantToLocal(message.Date()).date()) : QString();
   const QString from = rename::CreateAbsenderString(message.From());
   const QString name = rename::CreateNewFileName(QString::fromUtf8(input.left(64)), pre, true, from, true);
   if (!name.endsWith(QString::fromUtf8(input.left(64)).remove(pre).remove(from))) std::abort();
+
+  // The plain sender forms read without GMime must read as GMime reads them.
+  if (platform::ParseFirstMailbox(input) != platform::ParseFirstMailboxGMime(input)) std::abort();
 
   // The generated form must give back what was set.
   const QByteArray block =

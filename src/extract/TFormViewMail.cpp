@@ -13,8 +13,10 @@ namespace kavio::extract {
 
 namespace {
 
-// Reads from the descriptor until the header block is complete (an empty line), the file
-// ends, or the cap is reached. False on a read error.
+// Reads from the descriptor until the header block is complete (an empty line) or the file
+// ends. False on a read error, and when the cap is reached before the block ends: what is cut
+// there is no header block that can be trusted, and a mail read from it would show no date and
+// no sender as if it had none.
 bool ReadHeaderBlock(int AFd, QByteArray& AStream) {
   constexpr qsizetype ChunkSize = 4096;
   qsizetype searchFrom = 0;
@@ -47,7 +49,7 @@ bool ReadHeaderBlock(int AFd, QByteArray& AStream) {
     // A line end at the very end of the chunk may be followed by the empty line in the next one.
     searchFrom = std::max<qsizetype>(AStream.size() - 2, 0);
   }
-  return true;
+  return false;
 }
 
 }  // namespace

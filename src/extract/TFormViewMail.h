@@ -32,8 +32,9 @@ class TFormViewMail {
   void SetReporter(IReporter* AReporter) { FReporter = AReporter; }
 
   // ".eml": the file's header block as it stands (the bytes up to and including the first empty
-  // line, at most MaxHeaderBlockBytes), not the body: the parse needs no more, and so the cost of
-  // a scan does not grow with the size of the mails. A 0-byte file gives true and an empty stream.
+  // line), not the body: the parse needs no more, and so the cost of a scan does not grow with
+  // the size of the mails. A 0-byte file gives true and an empty stream. A header block that
+  // reaches MaxHeaderBlockBytes gives false: the mail is unreadable.
   bool GetEmlData(const QString& AFileName, QByteArray& AStream);
   // The same on a file the caller has opened for reading; the descriptor stays open.
   bool GetEmlData(int AFd, QByteArray& AStream);

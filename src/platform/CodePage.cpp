@@ -1,9 +1,13 @@
 #include "platform/CodePage.h"
 
+#include "platform/GLibLog.h"
+
+#include <gmime/gmime.h>
+#include <iconv.h>
 #include <QList>
 #include <QStringDecoder>
 #include <cerrno>
-#include <iconv.h>
+#include <mutex>
 
 namespace kavio::platform {
 
@@ -16,20 +20,20 @@ struct TCodePageName {
 
 // Windows code pages and the names glibc's iconv knows them by.
 constexpr TCodePageName CodePageNames[] = {
-    {437, "CP437"},         {708, "ISO-8859-6"},    {720, "CP720"},        {737, "CP737"},
-    {775, "CP775"},         {850, "CP850"},         {852, "CP852"},        {855, "CP855"},
-    {857, "CP857"},         {860, "CP860"},         {861, "CP861"},        {862, "CP862"},
-    {863, "CP863"},         {864, "CP864"},         {865, "CP865"},        {866, "CP866"},
-    {869, "CP869"},         {874, "CP874"},         {932, "CP932"},        {936, "GBK"},
-    {949, "CP949"},         {950, "BIG5"},          {1200, "UTF-16LE"},    {1201, "UTF-16BE"},
-    {1250, "CP1250"},       {1251, "CP1251"},       {1252, "CP1252"},      {1253, "CP1253"},
-    {1254, "CP1254"},       {1255, "CP1255"},       {1256, "CP1256"},      {1257, "CP1257"},
-    {1258, "CP1258"},       {10000, "MACINTOSH"},   {20127, "ASCII"},      {20866, "KOI8-R"},
-    {21866, "KOI8-U"},      {28591, "ISO-8859-1"},  {28592, "ISO-8859-2"}, {28593, "ISO-8859-3"},
-    {28594, "ISO-8859-4"},  {28595, "ISO-8859-5"},  {28596, "ISO-8859-6"}, {28597, "ISO-8859-7"},
+    {437, "CP437"},         {708, "ISO-8859-6"},    {720, "CP720"},         {737, "CP737"},
+    {775, "CP775"},         {850, "CP850"},         {852, "CP852"},         {855, "CP855"},
+    {857, "CP857"},         {860, "CP860"},         {861, "CP861"},         {862, "CP862"},
+    {863, "CP863"},         {864, "CP864"},         {865, "CP865"},         {866, "CP866"},
+    {869, "CP869"},         {874, "CP874"},         {932, "CP932"},         {936, "GBK"},
+    {949, "CP949"},         {950, "BIG5"},          {1200, "UTF-16LE"},     {1201, "UTF-16BE"},
+    {1250, "CP1250"},       {1251, "CP1251"},       {1252, "CP1252"},       {1253, "CP1253"},
+    {1254, "CP1254"},       {1255, "CP1255"},       {1256, "CP1256"},       {1257, "CP1257"},
+    {1258, "CP1258"},       {10000, "MACINTOSH"},   {20127, "ASCII"},       {20866, "KOI8-R"},
+    {21866, "KOI8-U"},      {28591, "ISO-8859-1"},  {28592, "ISO-8859-2"},  {28593, "ISO-8859-3"},
+    {28594, "ISO-8859-4"},  {28595, "ISO-8859-5"},  {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},
     {28598, "ISO-8859-8"},  {28599, "ISO-8859-9"},  {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},
     {50220, "ISO-2022-JP"}, {50221, "ISO-2022-JP"}, {50222, "ISO-2022-JP"}, {50225, "ISO-2022-KR"},
-    {51932, "EUC-JP"},      {51936, "GB2312"},      {51949, "EUC-KR"},     {52936, "HZ"},
+    {51932, "EUC-JP"},      {51936, "GB2312"},      {51949, "EUC-KR"},      {52936, "HZ"},
     {54936, "GB18030"},     {65000, "UTF-7"},       {65001, "UTF-8"},
 };
 
@@ -236,14 +240,55 @@ QString DecodeCodePage(const QByteArray& AText, unsigned ACodePage) {
   return result;
 }
 
-bool DecodeCharset(const QByteArray& AText, const QByteArray& ACharset, QString& AResult) {
-  if (ACharset.isEmpty()) return false;
-  QByteArray name = ACharset;
-  // MIME names iconv spells differently.
+namespace {
+
+void InitCharsetMap() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    InstallGLibLogHandlers();
+    g_mime_init();  // builds GMime's charset alias table; counted, so later calls do nothing
+  });
+}
+
+// Charsets whose decoder reads a superset of what the name promises, as mail clients read them
+// (WHATWG Encoding Standard, section 4.2): Korean Outlook labels its Unified Hangul text
+// "ks_c_5601-1987", which GMime's table calls EUC-KR, and the Windows code pages fill what
+// ISO-8859-1 and GB2312 leave empty.
+struct TSuperset {
+  const char* Name;  // as GMime's table gives it, compared without case
+  const char* Decoder;
+};
+constexpr TSuperset Supersets[] = {
+    {"EUC-KR", "CP949"},      {"GBK", "GB18030"},     {"GB2312", "GB18030"},  {"ISO-8859-1", "CP1252"},
+    {"US-ASCII", "CP1252"},   {"SHIFT-JIS", "CP932"}, {"SHIFT_JIS", "CP932"}, {"TIS-620", "CP874"},
+    {"ISO-8859-9", "CP1254"}, {"LATIN1", "CP1252"},   {"ASCII", "CP1252"},
+};
+
+}  // namespace
+
+QByteArray IconvCharsetName(const QByteArray& ACharset) {
+  if (ACharset.isEmpty()) return {};
   const QByteArray lower = ACharset.toLower();
-  if (lower == "utf8") name = "UTF-8";
-  else if (lower == "x-user-defined" || lower == "unknown-8bit" || lower == "x-unknown") return false;
+  if (lower == "x-user-defined" || lower == "unknown-8bit" || lower == "x-unknown") return {};
+  InitCharsetMap();
+  const QByteArray name = g_mime_charset_iconv_name(ACharset.constData());
+  for (const auto& superset : Supersets)
+    if (name.compare(superset.Name, Qt::CaseInsensitive) == 0) return superset.Decoder;
+  return name;
+}
+
+bool DecodeCharset(const QByteArray& AText, const QByteArray& ACharset, QString& AResult) {
+  const QByteArray name = IconvCharsetName(ACharset);
+  if (name.isEmpty()) return false;
   return Iconv(AText, name.constData(), AResult);
+}
+
+QString DecodeMimeCharset(const QByteArray& AText, const QByteArray& ACharset) {
+  // The charset of most encoded words, decoded without iconv; invalid bytes become U+FFFD too.
+  if (ACharset.compare("UTF-8", Qt::CaseInsensitive) == 0) return QString::fromUtf8(AText);
+  QString result;
+  if (DecodeCharset(AText, ACharset, result)) return result;
+  return DecodeUtf8OrWindows1252(AText);
 }
 
 bool IsValidUtf8(const QByteArray& AText) {

@@ -24,9 +24,19 @@ unsigned AnsiCodePageOfLocale(unsigned ALocaleId);
 // Windows-1252; bytes that are invalid in the code page become U+FFFD.
 QString DecodeCodePage(const QByteArray& AText, unsigned ACodePage);
 
-// Decodes text by iconv charset name (as MIME names it: "iso-8859-1", "koi8-r", ...).
-// Returns false when the charset is unknown to iconv.
+// The iconv name of a MIME charset name, through GMime's charset alias table ("ks_c_5601-1987",
+// "latin1", "x-sjis" ...), widened to the Windows code page that reads a superset of it where
+// mail clients do so (EUC-KR as CP949, ISO-8859-1 as CP1252 ...). Empty for an empty name and
+// for the names that say the charset is unknown ("unknown-8bit", "x-user-defined").
+QByteArray IconvCharsetName(const QByteArray& ACharset);
+
+// Decodes text in a MIME charset (IconvCharsetName). Returns false when the charset is unknown
+// to iconv.
 bool DecodeCharset(const QByteArray& AText, const QByteArray& ACharset, QString& AResult);
+
+// Decodes text in a MIME charset; text in a charset that is unknown here reads as
+// DecodeUtf8OrWindows1252 reads it.
+QString DecodeMimeCharset(const QByteArray& AText, const QByteArray& ACharset);
 
 // Raw 8-bit header text: UTF-8 when it is valid UTF-8, else Windows-1252.
 QString DecodeUtf8OrWindows1252(const QByteArray& AText);

@@ -8,12 +8,24 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QTimeZone>
 
 namespace kavio::platform {
 
 using TDateTime = double;
 
 inline constexpr TDateTime NoDate = 0.0;
+
+// The zone rules of local time, read once and kept: Qt's own local-time conversions go through
+// the C library, which with TZ unset looks at /etc/localtime again on every call. The rules are
+// read again when TZ changes, and on ReloadLocalZone (to be called at the start of a scan or run,
+// so that a zone changed while the program runs is picked up by the next one). Thread-safe.
+QTimeZone LocalZone();
+void ReloadLocalZone();
+
+// The local date-time of an instant under LocalZone(), with the rules in force at that instant;
+// an invalid instant gives an invalid QDateTime.
+QDateTime InstantToLocal(const QDateTime& AInstant);
 
 // The local date-time of an instant, formed with the zone rules in force at that instant.
 // An invalid instant gives NoDate.

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 namespace kavio::platform {
 
@@ -31,20 +32,29 @@ class TIdMessage {
   // The first mailbox of From (the first member of a group), decoded; both parts empty when
   // From is missing or empty.
   const TMailAddress& From() const { return FFrom; }
-  const QString& Subject() const { return FSubject; }
+  // The Subject, decoded when it is first asked for: the scan never asks, and so a long encoded
+  // Subject costs it nothing.
+  const QString& Subject() const;
 
  private:
   QDateTime FDate;
   TMailAddress FFrom;
-  QString FSubject;
+  QByteArray FRawSubject;
+  mutable std::optional<QString> FSubject;
 };
 
-// Reads an RFC 5322 date-time (obsolete forms included: two- and three-digit years, zone names);
-// invalid when unreadable. Two-digit years 00-49 are 20xx, 50-99 19xx (RFC 5322 section 4.3).
+// Reads an RFC 5322 date-time (obsolete forms included: two- and three-digit years, the zone
+// names mail carries, "+hh:mm", fractions of a second, which are dropped). A value is a date
+// only when day, time and zone are all read: otherwise, and for zones beyond 14 hours, years
+// before 1601 and dates whose local year passes 9999, invalid. Two-digit years 00-49 are 20xx,
+// 50-99 19xx (RFC 5322 section 4.3).
 QDateTime ParseMailDate(const QByteArray& AValue);
 
-// Parses the first mailbox of an address-list header value.
+// Parses the first mailbox of an address-list header value. The common plain forms are read
+// without GMime; they come out as ParseFirstMailboxGMime reads them.
 TMailAddress ParseFirstMailbox(const QByteArray& AValue);
+// The same, every form read by GMime.
+TMailAddress ParseFirstMailboxGMime(const QByteArray& AValue);
 
 // The generated header block: From, Subject, Date (with the offset in force at that instant)
 // and MIME-Version, ending in an empty line. An invalid ADate writes no Date header. Non-ASCII

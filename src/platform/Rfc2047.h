@@ -9,13 +9,19 @@ namespace kavio::platform {
 // Rewrites a raw header value so that a MIME parser reads it without guessing:
 // - every run of encoded words that stand next to each other (only white space between them,
 //   RFC 2047 section 6.2) becomes one "=?UTF-8?B?...?=" word holding the decoded text of the run;
-//   this also works around GMime 3.2 dropping all but the first of adjacent B words;
-// - an encoded word in a charset iconv does not know is read as Windows-1252;
+//   this also works around GMime 3.2 dropping all but the first of adjacent B words; adjacent
+//   words of one charset are joined before they are decoded, so a character split between two
+//   words comes out whole;
+// - charsets are read as DecodeMimeCharset reads them (CodePage.h);
 // - raw 8-bit text is read as UTF-8 when valid, else as Windows-1252, and written as UTF-8.
 // ASCII text outside encoded words is left as it stands.
 QByteArray NormaliseHeaderValue(const QByteArray& AValue);
 
-// The same for an address list (From, To): addresses in angle brackets are left as they stand.
+// The same for an address list (From, To): addresses in angle brackets are left as they stand,
+// and the white space between the words of a display name is one blank (quoted strings keep
+// theirs).
+//
+// Both take time linear in the length of the value, whatever it holds.
 QByteArray NormaliseAddressList(const QByteArray& AValue);
 
 // Decodes an unstructured header value (such as Subject) completely.

@@ -50,7 +50,7 @@ QByteArray CreateNewFileName(const QByteArray& AOldFileName, const QString& APre
 TNewFileName FormNewFileName(const QByteArray& AOldFileName, const QDateTime& AMailDate,
                              const platform::TMailAddress& AFrom, bool AUsePreStrg, bool AUseFromStrg) {
   TNewFileName result;
-  if (AMailDate.isValid()) result.PreStrg = CreatePreString(AMailDate.toLocalTime().date());
+  if (AMailDate.isValid()) result.PreStrg = CreatePreString(platform::InstantToLocal(AMailDate).date());
   result.FromStrg = CreateAbsenderString(AFrom);
   result.Name = CreateNewFileName(AOldFileName, result.PreStrg, AUsePreStrg, result.FromStrg, AUseFromStrg);
   if (result.Name != AOldFileName) result.Refusal = CheckNewFileName(result.Name);

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 #include "extract/TFormViewMail.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QFile>
 
 using namespace kavio;
 
@@ -23,7 +23,8 @@ TEST(GetEmlData, ReadsTheHeaderBlockOnly) {
       {"no_body", "Subject: a\r\n", "Subject: a\r\n"},
       {"empty_line_first", "\r\nSubject: in the body\r\n", "\r\n"},
       // The empty line falls on the border of two reads of 4096 bytes.
-      {"blank_across_chunks", QByteArray("S: ") + QByteArray(4091, 'x') + "\r\n\r\nbody", QByteArray("S: ") + QByteArray(4091, 'x') + "\r\n\r\n"},
+      {"blank_across_chunks", QByteArray("S: ") + QByteArray(4091, 'x') + "\r\n\r\nbody",
+       QByteArray("S: ") + QByteArray(4091, 'x') + "\r\n\r\n"},
       {"long_header", longHeader + "\r\nbody", longHeader + "\r\n"},
       {"empty_file", "", ""},
   };
@@ -35,13 +36,20 @@ TEST(GetEmlData, ReadsTheHeaderBlockOnly) {
   }
 }
 
-TEST(GetEmlData, CapsTheHeaderBlock) {
+// A header block cut at the cap is no header block: the mail is unreadable, not a mail without
+// date and sender. One that ends just before the cap is read whole.
+TEST(GetEmlData, HeaderBlockThatReachesTheCapIsUnreadable) {
   QTemporaryDir dir;
-  const QString path = test::WriteFile(dir.path(), "big.eml", QByteArray(3 * 1024 * 1024, 'h'));
-  QByteArray stream;
   extract::TFormViewMail viewMail;
-  EXPECT_TRUE(viewMail.GetEmlData(path, stream));
-  EXPECT_EQ(stream.size(), extract::MaxHeaderBlockBytes);
+  QByteArray stream;
+  const QByteArray field = "X-Long: ";
+  const QByteArray endsBefore = field + QByteArray(extract::MaxHeaderBlockBytes - field.size() - 4, 'h') + "\r\n\r\n";
+  ASSERT_EQ(endsBefore.size(), extract::MaxHeaderBlockBytes);
+  EXPECT_TRUE(viewMail.GetEmlData(test::WriteFile(dir.path(), "fits.eml", endsBefore + "body"), stream));
+  EXPECT_EQ(stream, endsBefore);
+  const QByteArray reaches = field + QByteArray(extract::MaxHeaderBlockBytes - field.size() - 3, 'h') + "\r\n\r\n";
+  EXPECT_FALSE(viewMail.GetEmlData(test::WriteFile(dir.path(), "reaches.eml", reaches + "body"), stream));
+  EXPECT_FALSE(viewMail.GetEmlData(test::WriteFile(dir.path(), "big.eml", QByteArray(3 * 1024 * 1024, 'h')), stream));
 }
 
 TEST(GetEmlData, MissingOrUnreadableFileFails) {

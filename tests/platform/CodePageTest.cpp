@@ -57,3 +57,27 @@ TEST(CodePage, EveryConversionStartsAfresh) {
   EXPECT_EQ(out, QStringLiteral(u"€"));
   EXPECT_EQ(DecodeCodePage("\xcf\xf0", 1251), QStringLiteral(u"Пр"));
 }
+
+// MIME charset names as mail writes them: through GMime's alias table, read by the decoder of
+// the superset mail clients use; an unknown charset reads as UTF-8 when the bytes are UTF-8.
+TEST(CodePage, MimeCharsetsAsMailWritesThem) {
+  struct TCase {
+    const char* Name;
+    QByteArray Charset;
+    QByteArray Bytes;
+    QString Expected;
+  };
+  const TCase cases[] = {
+      {"ks_c_5601_1987_is_cp949", "ks_c_5601-1987", "\x8c\x63\xb9\xe6", QStringLiteral(u"똠방")},
+      {"gb2312_is_gb18030", "gb2312", "\x81\x30\x81\x30", QStringLiteral(u"\u0080")},
+      {"latin1_alias", "latin1", "\xe4", QStringLiteral(u"ä")},
+      {"iso_8859_1_is_cp1252", "ISO-8859-1", "\x80", QStringLiteral(u"€")},
+      {"utf8_without_dash", "utf8", "\xc3\xa4", QStringLiteral(u"ä")},
+      {"windows_1252", "windows-1252", "\x9c", QStringLiteral(u"œ")},
+      {"unknown_utf8", "x-no-such-charset", "\xc3\xa4", QStringLiteral(u"ä")},
+      {"unknown_not_utf8_is_1252", "x-no-such-charset", "\xe4", QStringLiteral(u"ä")},
+      {"unknown_8bit_utf8", "unknown-8bit", "\xc3\xa4", QStringLiteral(u"ä")},
+      {"empty_name", "", "\xe4", QStringLiteral(u"ä")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeMimeCharset(c.Bytes, c.Charset), c.Expected) << c.Name;
+}

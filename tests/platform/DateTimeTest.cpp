@@ -57,3 +57,36 @@ TEST(DateTime, InstantTextShowsLocalTimeAndNothingForNoDate) {
             QStringLiteral("03.02.2015 09:15:00"));
   EXPECT_EQ(InstantText(QDateTime(), german), QString());
 }
+
+// The zone rules are read once, and read again when TZ names another zone.
+TEST(DateTime, LocalZoneFollowsTz) {
+  const QLocale german(QStringLiteral("de_DE"));
+  const QDateTime instant(QDate(2015, 2, 3), QTime(8, 15), Qt::UTC);
+  EXPECT_EQ(InstantText(instant, german), QStringLiteral("03.02.2015 09:15:00"));
+  {
+    kavio::test::TScopedTimeZone zone("America/New_York");
+    EXPECT_EQ(LocalZone().id(), QByteArray("America/New_York"));
+    EXPECT_EQ(InstantText(instant, german), QStringLiteral("03.02.2015 03:15:00"));
+    EXPECT_EQ(InstantToDateTime(instant), LocalToDayCount(QDate(2015, 2, 3), QTime(3, 15)));
+  }
+  EXPECT_EQ(InstantToLocal(instant).time(), QTime(9, 15));
+  EXPECT_FALSE(InstantToLocal(QDateTime()).isValid());
+}
+
+// The date-time text is written without QLocale's formatter where the patterns are plain
+// numbers; it must read the same as QLocale writes it, in every locale.
+TEST(DateTime, TextIsTheLocaleFormattersText) {
+  const char* const locales[] = {"de_DE", "en_US", "en_GB", "fr_FR", "ja_JP", "ko_KR", "zh_CN", "ru_RU",
+                                 "ar_EG", "fa_IR", "hi_IN", "nl_NL", "es_MX", "C"};
+  const QTime times[] = {QTime(0, 0, 1), QTime(9, 5, 7), QTime(12, 0, 0), QTime(12, 30, 59), QTime(21, 5, 7)};
+  const QDate dates[] = {QDate(2015, 2, 3), QDate(1999, 12, 31), QDate(1601, 1, 1), QDate(9999, 12, 31)};
+  for (const char* name : locales) {
+    const QLocale locale(QString::fromLatin1(name));
+    for (const QDate& date : dates)
+      for (const QTime& time : times)
+        EXPECT_EQ(DateTimeText(QDateTime(date, time), locale),
+                  locale.toString(date, ShortDatePattern(locale)) + QLatin1Char(' ') +
+                      locale.toString(time, LongTimePattern(locale)))
+            << name << " " << date.toString(Qt::ISODate).toStdString() << " " << time.toString().toStdString();
+  }
+}

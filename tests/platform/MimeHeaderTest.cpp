@@ -40,6 +40,36 @@ TEST(MimeHeader, ParsesFromSubjectDate) {
        {}},
       {"q_word_latin1", "From: =?iso-8859-1?Q?M=FCller=2C_Hans?= <h@x.de>\n\n", {u8"Müller, Hans", "h@x.de"}, {}, {}},
       {"unknown_charset_is_1252", "Subject: =?x-unknown-thing?Q?Gr=FC=DFe?=\n\n", {}, u8"Grüße", {}},
+      {"unknown_charset_utf8", "Subject: =?x-unknown-thing?B?R3LDvMOfZQ==?=\n\n", {}, u8"Grüße", {}},
+      // Korean Outlook: Unified Hangul (CP949) under the name of KS C 5601, here with a syllable
+      // (똠) that EUC-KR lacks.
+      {"ks_c_5601_1987",
+       "From: =?ks_c_5601-1987?B?sejDtrz2?= <kim@x.kr>\nSubject: =?ks_c_5601-1987?B?jGO55rCix88=?=\n\n",
+       {u8"김철수", "kim@x.kr"},
+       u8"똠방각하",
+       {}},
+      {"character_split_between_words",
+       "From: =?UTF-8?B?SsM=?=\r\n =?utf-8?B?vHJnZW4=?= <j@x.de>\n\n",
+       {u8"Jürgen", "j@x.de"},
+       {},
+       {}},
+      {"character_split_between_q_words",
+       "Subject: =?utf-8?Q?Gr=C3?= =?UTF-8?Q?=BC=C3?= =?UTF-8?Q?=9Fe?=\n\n",
+       {},
+       u8"Grüße",
+       {}},
+      {"folded_display_name", "From: Hans\r\n\tMueller <h@x.de>\r\n\r\n", {"Hans Mueller", "h@x.de"}, {}, {}},
+      {"blanks_in_display_name", "From: Hans \t  Mueller\r\n <h@x.de>\n\n", {"Hans Mueller", "h@x.de"}, {}, {}},
+      {"quoted_name_keeps_inside",
+       "From: \"Hans\r\n\tMueller  Jr\" <h@x.de>\n\n",
+       {"Hans\tMueller  Jr", "h@x.de"},
+       {},
+       {}},
+      {"open_words_without_end",
+       "Subject: " + QByteArray("=?").repeated(1000) + " =?UTF-8?Q?x?=\n\n",
+       {},
+       QString("=?").repeated(1000) + " x",
+       {}},
       {"raw_utf8",
        "From: J\xc3\xbcrgen <j@x.de>\nSubject: Gr\xc3\xbc\xc3\x9f"
        "e\n\n",
@@ -72,7 +102,7 @@ TEST(MimeHeader, ParsesFromSubjectDate) {
       {"obs_two_digit_year_69", "Date: Wed, 1 Jan 69 12:00:00 +0000\n\n", {}, {}, Utc(1969, 1, 1, 12, 0, 0)},
       {"obs_three_digit_year", "Date: 1 Jan 103 00:00:00 +0000\n\n", {}, {}, Utc(2003, 1, 1, 0, 0, 0)},
       {"zone_name_est", "Date: Tue, 3 Feb 2015 09:15:00 EST\n\n", {}, {}, Utc(2015, 2, 3, 14, 15, 0)},
-      {"unknown_zone_is_utc", "Date: Tue, 3 Feb 2015 09:15:00 MEZ\n\n", {}, {}, Utc(2015, 2, 3, 9, 15, 0)},
+      {"zone_name_mez", "Date: Tue, 3 Feb 2015 09:15:00 MEZ\n\n", {}, {}, Utc(2015, 2, 3, 8, 15, 0)},
       {"unreadable_date", "Date: gestern\n\n", {}, {}, {}},
       {"year_before_1601", "Date: 1 Jan 1500 00:00:00 +0000\n\n", {}, {}, {}},
       {"comment_after_zone", "Date: Tue, 3 Feb 2015 09:15:00 +0100 (CET)\n\n", {}, {}, Utc(2015, 2, 3, 8, 15, 0)},
@@ -91,6 +121,91 @@ TEST(MimeHeader, ParsesFromSubjectDate) {
     EXPECT_EQ(message.Subject(), c.Subject) << c.Name;
     EXPECT_EQ(message.Date(), c.Date) << c.Name;
   }
+}
+
+// A Date value is a date only when day, time and zone are all read; nothing is guessed.
+TEST(MimeHeader, DatesAreReadWholeOrNotAtAll) {
+  struct TCase {
+    const char* Name;
+    QByteArray Value;
+    QDateTime Expected;  // invalid: no date
+  };
+  const QDateTime t0815 = Utc(2015, 2, 3, 8, 15, 0);
+  const TCase cases[] = {
+      {"rfc5322", "Tue, 3 Feb 2015 09:15:00 +0100", t0815},
+      {"fraction_of_second", "Tue, 3 Feb 2015 09:15:00.123 +0100", t0815},
+      {"colon_in_offset", "Tue, 3 Feb 2015 09:15:00 +01:00", t0815},
+      {"without_seconds", "3 Feb 2015 09:15 +0100", t0815},
+      {"full_month_name", "3 February 2015 09:15:00 +0100", t0815},
+      {"numeric_zone_then_name", "Tue, 3 Feb 2015 09:15:00 +0100 CET", t0815},
+      {"zone_cet", "Tue, 3 Feb 2015 09:15:00 CET", t0815},
+      {"zone_mez", "Tue, 3 Feb 2015 09:15:00 mez", t0815},
+      {"zone_cest", "Tue, 3 Feb 2015 10:15:00 CEST", t0815},
+      {"zone_mesz", "Tue, 3 Feb 2015 10:15:00 MESZ", t0815},
+      {"zone_eet", "Tue, 3 Feb 2015 10:15:00 EET", t0815},
+      {"zone_eest", "Tue, 3 Feb 2015 11:15:00 EEST", t0815},
+      {"zone_wet", "Tue, 3 Feb 2015 08:15:00 WET", t0815},
+      {"zone_west", "Tue, 3 Feb 2015 09:15:00 WEST", t0815},
+      {"zone_gmt", "Tue, 3 Feb 2015 08:15:00 GMT", t0815},
+      {"zone_ut", "Tue, 3 Feb 2015 08:15:00 UT", t0815},
+      {"zone_z", "Tue, 3 Feb 2015 08:15:00 Z", t0815},
+      {"zone_pdt", "Tue, 3 Feb 2015 01:15:00 PDT", t0815},
+      {"leap_second", "31 Dec 2016 23:59:60 +0000", Utc(2016, 12, 31, 23, 59, 59)},
+      {"offset_14_hours", "3 Feb 2015 22:15:00 +1400", t0815},
+      {"offset_minus_14_hours", "2 Feb 2015 18:15:00 -1400", t0815},
+      {"local_year_9999", "31 Dec 9999 22:00:00 +0000", Utc(9999, 12, 31, 22, 0, 0)},
+      {"dotted_time", "Tue, 3 Feb 2015 09.15.00 +0100", {}},
+      {"three_digit_offset", "Tue, 3 Feb 2015 09:15:00 +100", {}},
+      {"unsigned_offset", "Tue, 3 Feb 2015 09:15:00 0100", {}},
+      {"offset_beyond_14_hours", "Tue, 3 Feb 2015 09:15:00 +1401", {}},
+      {"offset_minutes_60", "Tue, 3 Feb 2015 09:15:00 +0160", {}},
+      {"no_zone", "Tue, 3 Feb 2015 09:15:00", {}},
+      {"no_time", "Tue, 3 Feb 2015 +0100", {}},
+      {"ambiguous_zone_name", "Tue, 3 Feb 2015 09:15:00 IST", {}},
+      {"military_zone_letter", "Tue, 3 Feb 2015 09:15:00 A", {}},
+      {"asctime", "Tue Feb  3 09:15:00 2015", {}},
+      {"iso_8601", "2015-02-03T09:15:00+01:00", {}},
+      {"fraction_without_seconds", "3 Feb 2015 09:15.5 +0100", {}},
+      {"hour_24", "3 Feb 2015 24:00:00 +0000", {}},
+      {"february_30", "30 Feb 2015 09:15:00 +0000", {}},
+      {"trailing_words", "3 Feb 2015 09:15:00 +0100 CET extra", {}},
+      {"open_comment", "3 Feb 2015 09:15:00 +0100 (CET", {}},
+      {"year_of_many_digits", "3 Feb 99999999999999 09:15:00 +0100", {}},
+      {"local_year_10000", "31 Dec 9999 23:30:00 -0100", {}},  // 01.01.10000 01:30 in Berlin
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseMailDate(c.Value), c.Expected) << c.Name;
+}
+
+// The plain sender forms are read without GMime; they must come out as GMime reads them.
+TEST(MimeHeader, PlainSendersReadAsGMimeReadsThem) {
+  const QByteArray values[] = {
+      "hans@example.org",
+      "<hans@example.org>",
+      "Hans Mueller <hans.mueller@mail.example.org>",
+      "Hans Mueller<h@x.de>",
+      "O'Brien-Smith <o_brien+tag@x-y.ie>",
+      "\"Mueller, Hans (HM)\" <h@x.de>",
+      "\"Dr. Hans\" <dr@x.de>",
+      "=?UTF-8?B?SsO8cmdlbiBNw7xsbGVy?= <j@x.de>",
+      "=?utf-8?q?J=C3=BCrgen?= <j@x.de>",
+      "Hans  Mueller <h@x.de>",
+      "\" Hans \" <h@x.de>",
+      "\"\" <h@x.de>",
+      "Dr. Hans <h@x.de>",
+      "Dr. Hans Mueller <h@x.de>",
+      ".Hans. <h@x.de>",
+      "H.. M <h@x.de>",
+      "Hans . M. <h@x.de>",
+      "Mueller, Hans <h@x.de>",
+      "a..b@x.de",
+      ".a@x.de",
+      "a@x.de.",
+      "a@x",
+      "Hans <a@x.de> (Kommentar)",
+      "Anna <a@x.de>, Bert <b@x.de>",
+  };
+  for (const QByteArray& value : values)
+    EXPECT_EQ(ParseFirstMailbox(value), ParseFirstMailboxGMime(value)) << value.constData();
 }
 
 TEST(MimeHeader, GeneratedBlockReadsBackTheSameValues) {

@@ -88,8 +88,8 @@ const TSubject Subjects[] = {
 const char* const DayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 const char* const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// Zones as clients write them. Minutes is the offset the text means; RFC 5322 section 4.3
-// reads names other than the RFC 822 ones as +0000, so Read is the offset a reader applies.
+// Zones as clients write them. Minutes is the offset the text means, Read the offset a reader
+// applies (the same for every zone the reader knows).
 struct TZone {
   const char* Text;
   int Minutes;
@@ -106,7 +106,7 @@ const TZone Zones[] = {
     {"GMT", 0, 0},              {"UT", 0, 0},
     {"EST", -300, -300},        {"EDT", -240, -240},
     {"PST", -480, -480},
-    {"CEST", 120, 0},           {"MEZ", 60, 0},  // not RFC 822 names: read as +0000
+    {"CEST", 120, 120},         {"MEZ", 60, 60},  // European names, not RFC 822's
 };
 // clang-format on
 

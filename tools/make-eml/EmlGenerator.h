@@ -44,8 +44,8 @@ struct TGeneratedMail {
   QString SenderPart;
   QString Subject;      // decoded Subject
   QByteArray DateText;  // the Date header's value as written; empty: no Date header
-  // The instant of the Date header; invalid without one. A zone name RFC 5322 does not know
-  // ("CEST", "MEZ") counts as +0000, as RFC 5322 section 4.3 says it should.
+  // The instant of the Date header; invalid without one. The European zone names ("CEST",
+  // "MEZ") count with their offsets.
   QDateTime Date;
   QDateTime FileTime;  // the last-write time the file gets: the export, never the mail's date
   bool CrLf = true;
