@@ -5,6 +5,7 @@
 #include "extract/TFormViewMail.h"
 #include "platform/FileOps.h"
 #include "rename/ApplyRun.h"
+#include "rename/Journal.h"
 
 #include <unistd.h>
 #include <QFileInfo>
@@ -161,6 +162,8 @@ int RunApply(const QStringList& AArgs, QTextStream& AOut, QTextStream& AErr, QTe
   extract::TFormViewMail viewMail(&reporter);
   rename::TPreviewScan scan(viewMail, reporter);
   rename::TApplyRun run(scan, reporter);
+  rename::TJournalWriter journal;  // every change is journalled first, for "kavio-cli undo"
+  run.SetJournal(&journal);
   rename::TApplyHooks hooks;
   hooks.FileDone = [&](const rename::TApplyFile& AFile) {
     AOut << StateOf(AFile.Outcome) << '\t' << TsvCell(AFile.OldName) << '\t' << TsvCell(AFile.CurrentName) << '\t'

@@ -3,6 +3,7 @@
 #include "cli/CliSupport.h"
 
 #include "cli/ApplyCommand.h"
+#include "cli/UndoCommand.h"
 #include "extract/TFormViewMail.h"
 #include "rename/PreviewScan.h"
 
@@ -125,7 +126,7 @@ int RunCli(const QStringList& AArgs, QTextStream& AOut, QTextStream& AErr) {
   if (AArgs.isEmpty()) return Usage(AErr, QStringLiteral("kein Befehl angegeben"));
   const QString& command = AArgs.first();
   if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
-    AOut << UsageText << ApplyUsageText;
+    AOut << UsageText << ApplyUsageText << UndoUsageText;
     return ExitOk;
   }
   if (command == QLatin1String("--version")) {
@@ -134,6 +135,7 @@ int RunCli(const QStringList& AArgs, QTextStream& AOut, QTextStream& AErr) {
   }
   if (command == QLatin1String("preview")) return RunPreview(AArgs.mid(1), AOut, AErr);
   if (command == QLatin1String("apply")) return RunApply(AArgs.mid(1), AOut, AErr);
+  if (command == QLatin1String("undo")) return RunUndo(AArgs.mid(1), AOut, AErr);
   return Usage(AErr, QStringLiteral("unbekannter Befehl: ") + command);
 }
 
