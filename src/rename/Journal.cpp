@@ -4,12 +4,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -140,12 +142,6 @@ TFileTimeNs Now() {
   return {static_cast<std::int64_t>(now.tv_sec), static_cast<std::int32_t>(now.tv_nsec)};
 }
 
-std::int64_t MonotonicNs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 // The first part of a journal's file name: FNV-1a over the folder's identity. The head inside
 // the journal holds the identity itself, so two folders that share this key are told apart.
 QByteArray FolderKey(const TFolderIdentity& AFolder) {
@@ -260,6 +256,8 @@ TJournalRun ReadJournal(const QByteArray& APath) {
     TBodyReader frame(data.constData() + at, 8);
     const auto length = frame.Get<std::uint32_t>();
     const auto crc = frame.Get<std::uint32_t>();
+    // No record is empty: zeros are the unused rest of the file of a run that was killed.
+    if (length == 0 && crc == 0) break;
     if (length == 0 || length > MaxBody || data.size() - at - 8 < static_cast<qsizetype>(length) ||
         Crc32(data.constData() + at + 8, length) != crc) {
       // A record cut short, or one whose bytes were not all written: the journal ends before it.
@@ -362,17 +360,12 @@ void MarkTakenBack(const TJournalRun& ARun) {
 
 TJournalWriter::TJournalWriter(QByteArray ADirectory) : FDirectory(std::move(ADirectory)) {}
 
-TJournalWriter::~TJournalWriter() {
-  if (FFd >= 0) {
-    ::fdatasync(FFd);
-    ::close(FFd);
-  }
-}
+TJournalWriter::~TJournalWriter() { Close(false); }
 
 void TJournalWriter::BeginRun(const QString& AFolder) { BeginRunBytes(QFile::encodeName(AFolder)); }
 
 void TJournalWriter::BeginRunBytes(const QByteArray& AFolder) {
-  Close();  // a run that ended by an error did not reach EndRun
+  Close(false);  // a run that ended by an error did not reach EndRun
   FFolder = FolderIdentity(AFolder);
   FFolderPath = AFolder;
   FFile.clear();
@@ -395,7 +388,7 @@ void TJournalWriter::Open() {
   // Two runs on one folder at once get two files: the name is taken exclusively.
   for (int attempt = 0; FFd < 0; ++attempt) {
     FFile = stem + (attempt > 0 ? '-' + QByteArray::number(attempt) : QByteArray()) + JournalSuffix;
-    FFd = ::open(FFile.constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    FFd = ::open(FFile.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (FFd < 0 && (errno != EEXIST || attempt > 100))
       Fail(QStringLiteral("Das Journal kann nicht angelegt werden:"), FFile, errno);
   }
@@ -419,24 +412,60 @@ void TJournalWriter::Open() {
   }
   if (::fdatasync(FFd) != 0) Fail(QStringLiteral("Das Journal kann nicht gesichert werden:"), FFile, errno);
   SyncDirectory(directory);
+  FUsed = first.size();
+  Grow(FUsed);
   FUnsynced = 0;
-  FLastSyncNs = MonotonicNs();
+  FSyncStop = false;
+  FSyncWanted = false;
+  FSyncError = 0;
+  FSyncer = std::thread([this, fd = FFd] { SyncLoop(fd); });
 }
 
-void TJournalWriter::Append(const QByteArray& ABody, bool ASync) {
-  const QByteArray record = Framed(ABody);
-  qsizetype done = 0;
-  while (done < record.size()) {
-    const ssize_t n = ::write(FFd, record.constData() + done, static_cast<std::size_t>(record.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail(QStringLiteral("Das Journal kann nicht geschrieben werden:"), FFile, errno);
-    done += n;
+// The records reach the disk off the run's path: a sync waits for the disk, the run need not.
+void TJournalWriter::SyncLoop(int AFd) {
+  std::unique_lock lock(FSyncMutex);
+  while (!FSyncStop) {
+    FSyncWake.wait_for(lock, std::chrono::nanoseconds(SyncIntervalNs), [this] { return FSyncStop || FSyncWanted; });
+    if (FSyncStop) break;
+    FSyncWanted = false;
+    lock.unlock();
+    if (::fdatasync(AFd) != 0) FSyncError = errno;
+    lock.lock();
   }
-  ++FUnsynced;
-  if (ASync || FUnsynced >= FSyncBatch || MonotonicNs() - FLastSyncNs >= SyncIntervalNs) {
-    if (::fdatasync(FFd) != 0) Fail(QStringLiteral("Das Journal kann nicht gesichert werden:"), FFile, errno);
+}
+
+// The file grows in whole chunks, its blocks allocated at once (posix_fallocate), and is mapped:
+// a record copied into the mapping is in the kernel's page cache, so a killed process loses
+// none, without a system call per record. Close() cuts the file to the records written; a killed
+// run leaves zeros after its last record, where a reader stops.
+void TJournalWriter::Grow(qsizetype ANeeded) {
+  qsizetype size = std::max<qsizetype>(FMapped, MapChunk);
+  while (size < ANeeded) size *= 2;
+  if (size == FMapped && FMap) return;
+  if (FMap) ::munmap(FMap, static_cast<std::size_t>(FMapped));
+  FMap = nullptr;
+  FMapped = 0;
+  if (const int error = ::posix_fallocate(FFd, 0, static_cast<off_t>(size)))
+    Fail(QStringLiteral("Das Journal kann nicht vergrößert werden:"), FFile, error);
+  void* map = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, FFd, 0);
+  if (map == MAP_FAILED) Fail(QStringLiteral("Das Journal kann nicht abgebildet werden:"), FFile, errno);
+  FMap = static_cast<char*>(map);
+  FMapped = size;
+}
+
+void TJournalWriter::Append(const QByteArray& ABody) {
+  const QByteArray record = Framed(ABody);
+  if (FUsed + record.size() > FMapped) Grow(FUsed + record.size());
+  std::memcpy(FMap + FUsed, record.constData(), static_cast<std::size_t>(record.size()));
+  FUsed += record.size();
+  if (const int error = FSyncError) Fail(QStringLiteral("Das Journal kann nicht gesichert werden:"), FFile, error);
+  if (++FUnsynced >= FSyncBatch) {
     FUnsynced = 0;
-    FLastSyncNs = MonotonicNs();
+    {
+      const std::lock_guard lock(FSyncMutex);
+      FSyncWanted = true;
+    }
+    FSyncWake.notify_one();
   }
 }
 
@@ -459,20 +488,34 @@ void TJournalWriter::Record(const TJournalStep& AStep) {
   Put<std::uint64_t>(body, AStep.Device);
   Put<std::uint64_t>(body, AStep.Inode);
   Put<std::int64_t>(body, AStep.Size);
-  Append(body, false);
+  Append(body);
 }
 
 void TJournalWriter::EndRun() {
-  if (FFd >= 0) Append(QByteArray(1, KindEnd), true);
-  Close();
   FInRun = false;
+  if (FFd >= 0) Append(QByteArray(1, KindEnd));
+  Close(true);
 }
 
-void TJournalWriter::Close() {
+void TJournalWriter::Close(bool AReport) {
+  if (FSyncer.joinable()) {
+    {
+      const std::lock_guard lock(FSyncMutex);
+      FSyncStop = true;
+    }
+    FSyncWake.notify_one();
+    FSyncer.join();
+  }
   if (FFd < 0) return;
-  ::fdatasync(FFd);
+  if (FMap) ::munmap(FMap, static_cast<std::size_t>(FMapped));
+  FMap = nullptr;
+  FMapped = 0;
+  int error = ::ftruncate(FFd, static_cast<off_t>(FUsed)) != 0 ? errno : 0;
+  if (::fdatasync(FFd) != 0 && error == 0) error = errno;
+  if (error == 0) error = FSyncError.load();
   ::close(FFd);
   FFd = -1;
+  if (error != 0 && AReport) Fail(QStringLiteral("Das Journal kann nicht gesichert werden:"), FFile, error);
 }
 
 }  // namespace kavio::rename

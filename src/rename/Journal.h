@@ -9,9 +9,9 @@
 // the body's first byte is its kind: 1 the run's head (format version, the folder's device, inode
 // and path, the start time, the process id), 2 one file's step (old and new name bytes, old and
 // new last-write time to the nanosecond, device, inode, size), 3 the run's end.
-// Every record goes to the kernel with one write() before the change it describes, so a killed
-// process loses none; fdatasync() runs in batches (see TJournalWriter), so a power loss may lose
-// the records of the last batch. A reader takes the records up to the last whole one: a record
+// Every record is in the kernel's page cache (the file is mapped) before the change it describes,
+// so a killed process loses none; fdatasync() runs in batches on a thread of its own (see TJournalWriter), so
+// a power loss may lose the records of the last batch. A reader takes the records up to the last whole one: a record
 // cut short or with a wrong checksum ends the journal there.
 //
 // The writer holds an exclusive flock() on its file while the run lasts; the reader sees from
@@ -25,7 +25,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 namespace kavio::rename {
 
@@ -94,8 +98,9 @@ class TJournalWriter : public IApplyJournal {
   void Record(const TJournalStep& AStep) override;
   void EndRun() override;
 
-  // fdatasync() after this many records, and after a record that comes half a second or more
-  // after the last sync; at the end of a run in any case.
+  // fdatasync() after this many records and every half second, on a thread of its own so the run
+  // does not wait for the disk; the head before the first change and the end of a run are synced
+  // before the writer goes on. A failed sync fails the next record.
   void SetSyncBatch(int ARecords) { FSyncBatch = ARecords; }
   static constexpr int DefaultSyncBatch = 1000;
   static constexpr std::int64_t SyncIntervalNs = 500'000'000;
@@ -105,8 +110,11 @@ class TJournalWriter : public IApplyJournal {
 
  private:
   void Open();
-  void Append(const QByteArray& ABody, bool ASync);
-  void Close();
+  void Append(const QByteArray& ABody);
+  void Grow(qsizetype ANeeded);
+  void SyncLoop(int AFd);
+  // Stops the sync thread, syncs and closes; with AReport a failed sync throws.
+  void Close(bool AReport);
 
   QByteArray FDirectory;
   QByteArray FFolderPath;
@@ -114,9 +122,18 @@ class TJournalWriter : public IApplyJournal {
   bool FInRun = false;
   QByteArray FFile;
   int FFd = -1;
+  static constexpr qsizetype MapChunk = 1 << 20;
+  char* FMap = nullptr;
+  qsizetype FMapped = 0;
+  qsizetype FUsed = 0;
   int FSyncBatch = DefaultSyncBatch;
   int FUnsynced = 0;
-  std::int64_t FLastSyncNs = 0;
+  std::thread FSyncer;
+  std::mutex FSyncMutex;
+  std::condition_variable FSyncWake;
+  bool FSyncStop = false;
+  bool FSyncWanted = false;
+  std::atomic<int> FSyncError = 0;
 };
 
 }  // namespace kavio::rename

@@ -202,6 +202,8 @@ TEST_F(JournalTest, TwoRunsOnOneFolderAtOnceKeepSeparateJournals) {
   TJournalList list = ListJournals(Folder(), Directory());
   ASSERT_EQ(list.Runs.size(), 2);
   EXPECT_TRUE(list.Runs[0].InProgress && list.Runs[1].InProgress);
+  // The unused rest of a file still being written (or left by a killed run) is no damage.
+  EXPECT_FALSE(list.Runs[0].Cut || list.Runs[1].Cut);
   // The newer first.
   EXPECT_EQ(list.Runs[0].File, second.File());
   first.EndRun();
