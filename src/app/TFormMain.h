@@ -8,7 +8,9 @@
 #include "app/TDirectoryEdit.h"
 #include "app/TStrHolder.h"
 #include "rename/ApplyRun.h"
+#include "rename/Journal.h"
 #include "rename/PreviewScan.h"
+#include "rename/UndoRun.h"
 
 #include <QWidget>
 #include <memory>
@@ -70,6 +72,10 @@ class TFormMain : public QWidget {
   void ChangeFileNames();
   // Whether an apply run is in progress, from the Yes to its end.
   bool IsApplyRunning() const { return FApplyRun && FApplyRun->IsRunning(); }
+  // Takes the newest run of the folder back (TFormMainUndo.cpp): confirmation, status texts,
+  // dialogs as the apply run's, then a rescan.
+  void UndoLastRun();
+  bool IsUndoRunning() const { return FUndoRun && FUndoRun->IsRunning(); }
 
   // The update check (TFormMainUpdate.cpp): two right presses on the info button within a
   // second ask whether to look for an update.
@@ -96,7 +102,7 @@ class TFormMain : public QWidget {
   void AddRecentFolder(const QString& AFolder);
   // A scan or an apply run is in progress, also while it waits in one of its dialogs; the
   // folder watcher leaves the panes alone then.
-  bool IsBusy() const { return FScanning || IsApplyRunning(); }
+  bool IsBusy() const { return FScanning || IsApplyRunning() || IsUndoRunning(); }
 
   // The file count of the source folder.
   int FilesInTheFolder() const { return FFilesInTheFolder; }
@@ -129,6 +135,9 @@ class TFormMain : public QWidget {
   QStatusBar* StatusBar1 = nullptr;
   QLabel* StatusBar1Panel0 = nullptr;
   QMenu* PopupMenu1 = nullptr;
+  // "Letzte Änderungen in diesem Ordner rückgängig machen…", Ctrl+Z, and the panes' menu with it.
+  QAction* ActionUndo = nullptr;
+  QMenu* PopupMenuPanes = nullptr;
   QTimer* TimerNrOfFiles = nullptr;
   // The recent folders.
   TStrHolder JvStrHolderDirs;
@@ -162,13 +171,19 @@ class TFormMain : public QWidget {
   void ScanOnce();
   // TFormMainApply.cpp
   std::unique_ptr<rename::TApplyRun> MakeApplyRun();
+  // TFormMainUndo.cpp
+  void CreateUndo();
+  std::unique_ptr<rename::TUndoRun> MakeUndoRun();
+  void UpdateUndoAction();
   // TFormMainUpdate.cpp
   void CreateUpdateCheck();
 
   TDpi FDpi;
   TDialogReporter FReporter;
   std::unique_ptr<rename::TPreviewScan> FScan;
+  rename::TJournalWriter FJournal;
   std::unique_ptr<rename::TApplyRun> FApplyRun;
+  std::unique_ptr<rename::TUndoRun> FUndoRun;
   rename::TScanResult FLastScan;
   std::unique_ptr<class TWindowUpdateHost> FUpdateHost;
   TCompletionAnimation* FAnimation = nullptr;
