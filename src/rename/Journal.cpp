@@ -364,23 +364,40 @@ TJournalWriter::~TJournalWriter() { Close(false); }
 
 void TJournalWriter::BeginRun(const QString& AFolder) { BeginRunBytes(QFile::encodeName(AFolder)); }
 
-void TJournalWriter::BeginRunBytes(const QByteArray& AFolder) {
-  Close(false);  // a run that ended by an error did not reach EndRun
-  FFolder = FolderIdentity(AFolder);
-  FFolderPath = AFolder;
-  FFile.clear();
-  FInRun = true;
-}
+namespace {
 
-void TJournalWriter::Open() {
-  const QByteArray directory = FDirectory.isEmpty() ? JournalDirectory() : FDirectory;
+// The journal folder, made when missing; a folder that is the mail folder itself or cannot be
+// written is refused.
+QByteArray UsableDirectory(const QByteArray& AConfigured, const TFolderIdentity& AFolder) {
+  const QByteArray directory = AConfigured.isEmpty() ? JournalDirectory() : AConfigured;
   MakeDirectories(directory);
   struct stat st {};
   if (::stat(directory.constData(), &st) != 0)
     Fail(QStringLiteral("Der Ordner der Journale kann nicht geprüft werden:"), directory, errno);
-  if (static_cast<std::uint64_t>(st.st_dev) == FFolder.Device && static_cast<std::uint64_t>(st.st_ino) == FFolder.Inode)
+  if (static_cast<std::uint64_t>(st.st_dev) == AFolder.Device && static_cast<std::uint64_t>(st.st_ino) == AFolder.Inode)
     throw TJournalError(QStringLiteral("Das Journal darf nicht im Mailordner liegen: \"") + Decoded(directory) +
                         QStringLiteral("\""));
+  if (::access(directory.constData(), W_OK | X_OK) != 0)
+    Fail(QStringLiteral("In den Ordner der Journale kann nicht geschrieben werden:"), directory, errno);
+  return directory;
+}
+
+}  // namespace
+
+void TJournalWriter::BeginRunBytes(const QByteArray& AFolder) {
+  Close(false);  // a run that ended by an error did not reach EndRun
+  FInRun = false;
+  FFile.clear();
+  FFolder = FolderIdentity(AFolder);
+  FFolderPath = AFolder;
+  // Checked here, before any file is changed, so that a journal that cannot be written ends the
+  // run with its own message; the file itself is made at the first change.
+  UsableDirectory(FDirectory, FFolder);
+  FInRun = true;
+}
+
+void TJournalWriter::Open() {
+  const QByteArray directory = UsableDirectory(FDirectory, FFolder);
   const TFileTimeNs started = Now();
   const QByteArray stem = directory + '/' + FolderKey(FFolder) + '-' + QByteArray::number(started.Seconds) + '.' +
                           QByteArray::number(started.Nanoseconds).rightJustified(9, '0') + '-' +

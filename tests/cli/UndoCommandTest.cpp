@@ -148,6 +148,22 @@ TEST(CliUndo, SkippedFileIsReportedAndSetsTheExitStatus) {
   EXPECT_EQ(Content(dir.path() + "/mail_001.eml"), "a new file under the old name");
 }
 
+TEST(CliUndo, ApplyWithoutAWritableJournalChangesNothing) {
+  QTemporaryDir dir;
+  Mails(dir.path(), 2);
+  const TState before = State(dir.path());
+  const QByteArray state = qgetenv("XDG_STATE_HOME");
+  qputenv("XDG_STATE_HOME", "/proc/no-such-folder");
+  const TRun run = Apply({"--yes", "--no-backup", "--date", dir.path()});
+  qputenv("XDG_STATE_HOME", state);
+  EXPECT_EQ(run.Status, cli::ExitSomeFailed);
+  EXPECT_TRUE(
+      run.Err.contains("Fehler: Der Ordner für die Journale kann nicht angelegt werden: "
+                       "\"/proc/no-such-folder\""))
+      << run.Err.toStdString();
+  EXPECT_EQ(State(dir.path()), before);
+}
+
 TEST(CliUndo, UsageErrors) {
   QTemporaryDir dir;
   for (const QStringList& args :

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace kavio;
@@ -119,7 +118,7 @@ TEST_F(JournalTest, RunThatChangesNothingLeavesNoJournal) {
   writer.Record(same);
   writer.EndRun();
   EXPECT_TRUE(writer.File().isEmpty());
-  EXPECT_FALSE(QFileInfo::exists(State.path() + "/journal"));
+  EXPECT_TRUE(QDir(State.path() + "/journal").entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // A journal cut at every length reads as its whole records, never more and never an error.
