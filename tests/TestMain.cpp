@@ -2,6 +2,7 @@
 // local date-times and date prefixes are the same on every machine.
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -10,6 +11,10 @@ int main(int argc, char** argv) {
   ::setenv("TZ", "Europe/Berlin", 1);
   ::tzset();
   QCoreApplication app(argc, argv);
+  // No test writes journals into the user's state folder (the real program started by a test
+  // inherits this too).
+  QTemporaryDir stateHome;
+  ::setenv("XDG_STATE_HOME", stateHome.path().toLocal8Bit().constData(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

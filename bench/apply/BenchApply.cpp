@@ -1,6 +1,8 @@
 // The apply step and the backup on a folder of 10,000 generated mails: files per second of the
-// per-file step (read the mail again, rename, re-date; the two scans not counted) and of the bare
-// rename plus re-dating, and the backup's MB/s beside Info-ZIP's "zip -q" over the same files.
+// per-file step (read the mail again, rename, re-date; the two scans not counted), without and
+// with the journal that makes the run undoable (its records, batched syncs and the final sync
+// counted), and of the bare rename plus re-dating, and the backup's MB/s beside Info-ZIP's
+// "zip -q" over the same files.
 
 #include "extract/TFormViewMail.h"
 #include "platform/FileOps.h"
@@ -8,6 +10,7 @@
 #include "rename/ApplyRun.h"
 #include "rename/BackupArchive.h"
 #include "rename/FolderListing.h"
+#include "rename/Journal.h"
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
@@ -70,12 +73,15 @@ TFolder& Folder() {
 double BackupSeconds = 0;
 double InfoZipSeconds = 0;
 
-void BM_ApplyStep(benchmark::State& AState) {
+void ApplyStep(benchmark::State& AState, bool AJournal) {
   TFolder& folder = Folder();
   extract::TSilentReporter reporter;
   extract::TFormViewMail viewMail(&reporter);
   rename::TPreviewScan scan(viewMail, reporter);
   rename::TApplyRun run(scan, reporter);
+  QTemporaryDir state;  // on the same disk as the mails
+  rename::TJournalWriter journal(QFile::encodeName(state.path() + "/journal"));
+  if (AJournal) run.SetJournal(&journal);
   bool on = true;
   for (auto _ : AState) {
     AState.PauseTiming();
@@ -84,13 +90,18 @@ void BM_ApplyStep(benchmark::State& AState) {
     const rename::TScanOptions options{rename::TMailKind::Eml, on, on};  // every file moves each time
     on = !on;
     AState.ResumeTiming();
+    if (AJournal) journal.BeginRun(folder.Dir.path());
     int done = 0;
     for (const QByteArray& name : names)
       done += run.ChangeFile(dir, name, options).Outcome == rename::TApplyOutcome::Renamed;
+    if (AJournal) journal.EndRun();
     if (done != FileCount) AState.SkipWithError("not every file was renamed");
   }
   AState.SetItemsProcessed(AState.iterations() * FileCount);
 }
+
+void BM_ApplyStep(benchmark::State& AState) { ApplyStep(AState, false); }
+void BM_ApplyStepJournal(benchmark::State& AState) { ApplyStep(AState, true); }
 
 void BM_RenameAndRedate(benchmark::State& AState) {
   TFolder& folder = Folder();
@@ -149,6 +160,7 @@ void BM_InfoZip(benchmark::State& AState) {
 }
 
 BENCHMARK(BM_ApplyStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_ApplyStepJournal)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_RenameAndRedate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_InfoZip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -31,6 +31,7 @@ TFormMain::TFormMain(QWidget* AParent)
   CreateShortcuts();
   UpdateTrigger = new TUpdateTrigger(SpeedButton1, this);
   CreateSourceFolder();
+  CreateUndo();
   resize(FDpi(1018), FDpi(605));
   // The settings file is read when the window is created.
   JvAppIniFileStorage1 = std::make_unique<TAppIniFileStorage>();
@@ -50,6 +51,7 @@ void TFormMain::SetFormViewMail(extract::TFormViewMail* AFormViewMail) {
   FApplyRun.reset();
   FScan = AFormViewMail ? std::make_unique<rename::TPreviewScan>(*AFormViewMail, FReporter) : nullptr;
   if (FScan) FApplyRun = MakeApplyRun();
+  FUndoRun = FScan ? MakeUndoRun() : nullptr;
 }
 
 void TFormMain::FormCreate() {

@@ -9,7 +9,9 @@
 #include "app/TEventPump.h"
 #include "app/TStrHolder.h"
 #include "rename/ApplyRun.h"
+#include "rename/Journal.h"
 #include "rename/PreviewScan.h"
+#include "rename/UndoRun.h"
 
 #include <QWidget>
 #include <memory>
@@ -88,6 +90,10 @@ class TFormMain : public QWidget {
   static QString BackupFailedText(const QString& AReason);
   // Whether an apply run is in progress, from the Yes to its end.
   bool IsApplyRunning() const { return FApplyRun && FApplyRun->IsRunning(); }
+  // Takes the newest run of the folder back (TFormMainUndo.cpp): confirmation, status texts,
+  // dialogs as the apply run's, then a rescan.
+  void UndoLastRun();
+  bool IsUndoRunning() const { return FUndoRun && FUndoRun->IsRunning(); }
 
   // Event handlers.
   void FormCreate();
@@ -121,7 +127,7 @@ class TFormMain : public QWidget {
   void AddRecentFolder(const QString& AFolder);
   // A scan or an apply run is in progress, also while it waits in one of its dialogs; the
   // folder watcher leaves the panes alone then.
-  bool IsBusy() const { return FScanning || IsApplyRunning(); }
+  bool IsBusy() const { return FScanning || IsApplyRunning() || IsUndoRunning(); }
 
   // The file count of the source folder.
   int FilesInTheFolder() const;
@@ -154,6 +160,9 @@ class TFormMain : public QWidget {
   QStatusBar* StatusBar1 = nullptr;
   QLabel* StatusBar1Panel0 = nullptr;
   QMenu* PopupMenu1 = nullptr;
+  // "Letzte Änderungen in diesem Ordner rückgängig machen…", Ctrl+Z, and the panes' menu with it.
+  QAction* ActionUndo = nullptr;
+  QMenu* PopupMenuPanes = nullptr;
   QTimer* TimerNrOfFiles = nullptr;
   QTimer* TimerTyping = nullptr;
   // The recent folders.
@@ -195,12 +204,18 @@ class TFormMain : public QWidget {
   // TFormMainApply.cpp
   std::unique_ptr<rename::TApplyRun> MakeApplyRun();
   void ApplyFinished(const rename::TApplyResult& AResult);
+  // TFormMainUndo.cpp
+  void CreateUndo();
+  std::unique_ptr<rename::TUndoRun> MakeUndoRun();
+  void UpdateUndoAction();
 
   TDpi FDpi;
   TEventPump* FPump = nullptr;
   TDialogReporter FReporter;
   std::unique_ptr<rename::TPreviewScan> FScan;
+  rename::TJournalWriter FJournal;
   std::unique_ptr<rename::TApplyRun> FApplyRun;
+  std::unique_ptr<rename::TUndoRun> FUndoRun;
   rename::TScanResult FLastScan;
   TCompletionAnimation* FAnimation = nullptr;
   TFormInfo* FFormInfo = nullptr;

@@ -48,6 +48,7 @@ QString TFormMain::BackupFailedText(const QString& AReason) {
 
 std::unique_ptr<rename::TApplyRun> TFormMain::MakeApplyRun() {
   auto run = std::make_unique<rename::TApplyRun>(*FScan, FReporter);
+  run->SetJournal(&FJournal);  // every change is journalled first, so it can be taken back
   rename::TApplyHooks hooks;
   hooks.Busy = [this](bool ABusy) { ButtonDoIt->setEnabled(!ABusy); };
   hooks.AddRecentFolder = [this](const QString& AFolder) { AddRecentFolder(AFolder); };

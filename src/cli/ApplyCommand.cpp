@@ -6,6 +6,8 @@
 #include "cli/NameOutput.h"
 #include "extract/TFormViewMail.h"
 #include "platform/FileOps.h"
+#include "rename/ApplyRun.h"
+#include "rename/Journal.h"
 #include "rename/NameRule.h"
 
 #include <QFile>
@@ -171,6 +173,8 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
   extract::TFormViewMail viewMail(&reporter);
   rename::TPreviewScan scan(viewMail, reporter);
   rename::TApplyRun run(scan, reporter);
+  rename::TJournalWriter journal;  // every change is journalled first, for "kavio-cli undo"
+  run.SetJournal(&journal);
   rename::TApplyHooks hooks;
   hooks.FileDone = [&](const rename::TApplyFile& AFile) {
     if (AConsole.OutIsTerminal) progress.Clear();

@@ -3,8 +3,10 @@
 
 #include "KavioVersion.h"
 #include "cli/ApplyCommand.h"
+#include "cli/CliSupport.h"
 #include "cli/NameOutput.h"
 #include "cli/PreviewCommand.h"
+#include "cli/UndoCommand.h"
 
 #include <QFile>
 
@@ -13,7 +15,7 @@ namespace kavio::cli {
 namespace {
 
 const QString UsageLine =
-    QStringLiteral("Aufruf: kavio-cli BEFEHL [OPTIONEN] ORDNER; Befehle: preview, apply (mehr mit --help)");
+    QStringLiteral("Aufruf: kavio-cli BEFEHL [OPTIONEN] ORDNER; Befehle: preview, apply, undo (mehr mit --help)");
 
 const QString IntroText = QStringLiteral(
     "kavio-cli gibt Maildateien (.eml, .msg) das Datum und den Absender der Mail in den Namen\n"
@@ -31,6 +33,11 @@ struct TCommandEntry {
 const TCommandEntry Commands[] = {
     {"preview", RunPreview, &PreviewUsageText},
     {"apply", RunApply, &ApplyUsageText},
+    {"undo",
+     [](const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, const TConsole&) {
+       return RunUndo(ArgsAsText(AArgs), AOut, AErr);
+     },
+     &UndoUsageText},
 };
 
 }  // namespace

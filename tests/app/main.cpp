@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
   // No window of a test reads or writes the user's settings.
   QTemporaryDir configHome;
   ::setenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit().constData(), 1);
+  QTemporaryDir stateHome;  // nor its journals
+  ::setenv("XDG_STATE_HOME", stateHome.path().toLocal8Bit().constData(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/UndoCommand.h"
+
+#include "cli/Cli.h"
+#include "cli/CliSupport.h"
+#include "platform/FileOps.h"
+#include "rename/UndoRun.h"
+
+#include <unistd.h>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace kavio::cli {
+
+const QString UndoUsageText = QStringLiteral(
+    "\n"
+    "Aufruf: kavio-cli undo [--yes] ORDNER\n"
+    "       kavio-cli undo --list ORDNER\n"
+    "\n"
+    "  undo              macht die letzten Änderungen von apply (oder des Fensters) in ORDNER\n"
+    "                    rückgängig: alte Namen und alte Dateizeiten auf die Nanosekunde;\n"
+    "                    noch einmal aufgerufen die Änderungen davor. Eine Datei, die seither\n"
+    "                    umbenannt, ersetzt oder verändert wurde oder deren alter Name vergeben\n"
+    "                    ist, wird übersprungen; keine Datei wird ersetzt.\n"
+    "  --list            zeigt die Änderungen, die rückgängig gemacht werden können, neueste zuerst\n"
+    "  --yes             nicht fragen\n"
+    "\n"
+    "Ausgabe je Datei, durch Tabulator getrennt: Ergebnis (restored, skipped), Name nach der\n"
+    "Änderung, alter Name, alte Zeit, Grund; am Ende eine Zeile \"summary\". Die Journale liegen in\n"
+    "$XDG_STATE_HOME/kavio/journal (Vorgabe ~/.local/state/kavio/journal).\n"
+    "Exit-Status wie bei apply.\n");
+
+namespace {
+
+// Messages on stderr; the question is asked there and answered on the input.
+class TUndoReporter : public TTerminalReporter {
+ public:
+  TUndoReporter(QTextStream& AErr, QTextStream& AIn, bool AAssumeYes, bool AShowStatus)
+      : TTerminalReporter(AErr), FIn(AIn), FAssumeYes(AAssumeYes), FShowStatus(AShowStatus) {}
+  ~TUndoReporter() override { EndStatus(); }
+
+  bool Confirm(const QString& AText) override {
+    if (FAssumeYes) return true;
+    EndStatus();
+    FErr << QString(AText).replace(QLatin1String("\r\n"), QLatin1String("\n")) << " [j/N] " << Qt::flush;
+    const QString answer = FIn.readLine().trimmed().toLower();
+    return answer == QLatin1String("j") || answer == QLatin1String("ja") || answer == QLatin1String("y") ||
+           answer == QLatin1String("yes");
+  }
+  void Status(const QString& AText) override {
+    if (!FShowStatus) return;
+    FErr << '\r' << AText << "\x1b[K" << Qt::flush;
+    FStatusShown = !AText.isEmpty();
+  }
+
+ private:
+  void EndStatus() {
+    if (!FStatusShown) return;
+    FErr << "\r\x1b[K" << Qt::flush;
+    FStatusShown = false;
+  }
+  void Write(const QString& AKind, const QString& AText) override {
+    EndStatus();
+    WriteMessage(FErr, AKind, AText);
+  }
+
+  QTextStream& FIn;
+  bool FAssumeYes;
+  bool FShowStatus;
+  bool FStatusShown = false;
+};
+
+// Local time with its offset, to the nanosecond.
+QString IsoTimeNs(const rename::TFileTimeNs& ATime) {
+  const QDateTime local = QDateTime::fromSecsSinceEpoch(ATime.Seconds).toLocalTime();
+  const int offset = local.offsetFromUtc();
+  const QString zone = QStringLiteral("%1%2:%3")
+                           .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                           .arg(std::abs(offset) / 3600, 2, 10, QLatin1Char('0'))
+                           .arg(std::abs(offset) % 3600 / 60, 2, 10, QLatin1Char('0'));
+  return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('.') +
+         QStringLiteral("%1").arg(ATime.Nanoseconds, 9, 10, QLatin1Char('0')) + zone;
+}
+
+QString ReasonOf(const rename::TUndoFile& AFile) {
+  using rename::TUndoOutcome;
+  switch (AFile.Outcome) {
+    case TUndoOutcome::Restored:
+      return {};
+    case TUndoOutcome::NotFound:
+      return QStringLiteral("not found");
+    case TUndoOutcome::Replaced:
+      return QStringLiteral("replaced");
+    case TUndoOutcome::Changed:
+      return QStringLiteral("changed since");
+    case TUndoOutcome::NameTaken:
+      return QStringLiteral("name taken");
+    case TUndoOutcome::RenameFailed:
+      return QStringLiteral("rename failed: ") + platform::ErrorText(AFile.Errno);
+    case TUndoOutcome::TimeFailed:
+      return QStringLiteral("time failed: ") + platform::ErrorText(AFile.Errno);
+  }
+  return {};
+}
+
+QString StateOf(const rename::TJournalRun& ARun) {
+  if (ARun.InProgress) return QStringLiteral("running");
+  if (ARun.Cut) return QStringLiteral("cut");
+  return ARun.Ended ? QStringLiteral("complete") : QStringLiteral("interrupted");
+}
+
+const QString UsageLine = QStringLiteral("Aufruf: kavio-cli undo [--yes] ORDNER | kavio-cli undo --list ORDNER");
+
+int List(rename::TUndoRun& AUndo, const QByteArray& AFolder, QTextStream& AOut, QTextStream& AErr) {
+  const rename::TJournalList list = AUndo.Runs(AFolder);
+  for (const QString& problem : list.Problems) WriteMessage(AErr, QStringLiteral("Fehler"), problem);
+  AOut << "started\tfiles\tstate\tjournal\n";
+  for (const auto& run : list.Runs)
+    AOut << IsoTimeNs(run.Started) << '\t' << run.Steps.size() << '\t' << StateOf(run) << '\t'
+         << TsvCell(QFile::decodeName(run.File)) << '\n';
+  AOut.flush();
+  return list.Problems.isEmpty() ? ExitOk : ExitSomeFailed;
+}
+
+}  // namespace
+
+int RunUndo(const QStringList& AArgs, QTextStream& AOut, QTextStream& AErr, QTextStream* AIn) {
+  bool assumeYes = false;
+  bool list = false;
+  bool endOfOptions = false;
+  QStringList positional;
+  for (const QString& arg : AArgs) {
+    if (endOfOptions || !arg.startsWith(QLatin1String("--"))) {
+      positional.append(arg);
+    } else if (arg == QLatin1String("--")) {
+      endOfOptions = true;
+    } else if (arg == QLatin1String("--yes")) {
+      assumeYes = true;
+    } else if (arg == QLatin1String("--list")) {
+      list = true;
+    } else {
+      return UsageError(AErr, QStringLiteral("unbekannte Option: ") + arg, UsageLine);
+    }
+  }
+  if (positional.size() != 1) return UsageError(AErr, QStringLiteral("genau ein ORDNER erwartet"), UsageLine);
+  const QString folder = positional.first();
+  if (!QFileInfo(folder).isDir()) {
+    AErr << ProgramName << ": " << QStringLiteral("Ordner nicht gefunden: ") << folder << Qt::endl;
+    return ExitUsage;
+  }
+  const QByteArray folderBytes = QFile::encodeName(folder);
+
+  QTextStream stdinStream(stdin);
+  QTextStream& input = AIn ? *AIn : stdinStream;
+  TUndoReporter reporter(AErr, input, assumeYes, AIn == nullptr && ::isatty(STDERR_FILENO));
+  rename::TUndoRun undo(reporter);
+  rename::TUndoResult result;
+  try {
+    if (list) return List(undo, folderBytes, AOut, AErr);
+    rename::TUndoHooks hooks;
+    hooks.FileDone = [&](const rename::TUndoFile& AFile) {
+      AOut << (AFile.Skipped() ? "skipped" : "restored") << '\t' << TsvCell(QFile::decodeName(AFile.Step.NewName))
+           << '\t' << TsvCell(QFile::decodeName(AFile.Step.OldName)) << '\t'
+           << (AFile.Outcome == rename::TUndoOutcome::Restored ? IsoTimeNs(AFile.Step.OldTime) : QString()) << '\t'
+           << TsvCell(ReasonOf(AFile)) << Qt::endl;
+    };
+    undo.SetHooks(hooks);
+    result = undo.Execute(folderBytes);
+  } catch (const rename::TJournalError& e) {
+    AOut.flush();
+    AErr << ProgramName << ": Fehler: " << e.Text() << Qt::endl;
+    return ExitSomeFailed;
+  }
+  switch (result.End) {
+    case rename::TUndoResult::TEnd::NothingToUndo:
+      return ExitOk;
+    case rename::TUndoResult::TEnd::Refused:
+      return ExitSomeFailed;
+    case rename::TUndoResult::TEnd::Cancelled:
+    case rename::TUndoResult::TEnd::Busy:
+      AErr << ProgramName << ": " << QStringLiteral("abgebrochen, nichts geändert") << Qt::endl;
+      return ExitSomeFailed;
+    case rename::TUndoResult::TEnd::Completed:
+      break;
+  }
+  const int skipped = result.SkippedCount();
+  AOut << "summary\tfiles=" << result.Files.size() << "\trestored=" << result.Files.size() - skipped
+       << "\tskipped=" << skipped << "\tjournal=" << TsvCell(QFile::decodeName(result.Run.File)) << Qt::endl;
+  return skipped > 0 ? ExitSomeFailed : ExitOk;
+}
+
+}  // namespace kavio::cli

@@ -1,0 +1,312 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "rename/UndoRun.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDateTime>
+#include <QFile>
+#include <cerrno>
+
+namespace kavio::rename {
+
+const QString UndoNothingText =
+    QStringLiteral("In diesem Ordner gibt es keine Änderungen, die rückgängig gemacht werden können.");
+const QString UndoStatusText = QStringLiteral("Die Änderungen werden rückgängig gemacht.");
+
+namespace {
+
+QString Name(const QByteArray& AName) { return QFile::decodeName(AName); }
+
+QString StartText(const TJournalRun& ARun) {
+  return QDateTime::fromMSecsSinceEpoch(ARun.Started.Seconds * 1000 + ARun.Started.Nanoseconds / 1'000'000)
+      .toLocalTime()
+      .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+timespec Spec(const TFileTimeNs& ATime) {
+  timespec spec{};
+  spec.tv_sec = static_cast<time_t>(ATime.Seconds);
+  spec.tv_nsec = ATime.Nanoseconds;
+  return spec;
+}
+
+TFileTimeNs TimeOf(const struct stat& AStat) {
+  return {static_cast<std::int64_t>(AStat.st_mtim.tv_sec), static_cast<std::int32_t>(AStat.st_mtim.tv_nsec)};
+}
+
+bool IsTheFile(const struct stat& AStat, const TJournalStep& AStep) {
+  return S_ISREG(AStat.st_mode) && static_cast<std::uint64_t>(AStat.st_dev) == AStep.Device &&
+         static_cast<std::uint64_t>(AStat.st_ino) == AStep.Inode;
+}
+
+// Size as in the journal, and the time the one from before the run or, when the run set one,
+// that one: a run killed between renaming and re-dating leaves the old time on the new name.
+bool IsUnchanged(const struct stat& AStat, const TJournalStep& AStep) {
+  const TFileTimeNs time = TimeOf(AStat);
+  return static_cast<std::int64_t>(AStat.st_size) == AStep.Size &&
+         (time == AStep.OldTime || (AStep.ChangesTime && time == AStep.NewTime));
+}
+
+bool StatAt(int ADirFd, const QByteArray& AName, struct stat& AStat) {
+  return ::fstatat(ADirFd, AName.constData(), &AStat, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Renames within the folder without replacing; on a file system without RENAME_NOREPLACE a hard
+// link under the new name and then removing the old one, which fails the same way.
+int RenameAt(int ADirFd, const QByteArray& AFrom, const QByteArray& ATo) {
+  if (::renameat2(ADirFd, AFrom.constData(), ADirFd, ATo.constData(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::linkat(ADirFd, AFrom.constData(), ADirFd, ATo.constData(), 0) != 0) return errno;
+  if (::unlinkat(ADirFd, AFrom.constData(), 0) != 0) {
+    const int error = errno;
+    ::unlinkat(ADirFd, ATo.constData(), 0);
+    return error;
+  }
+  return 0;
+}
+
+// Sets the last-write time of the file AName, which must still be the journal's file; the access
+// time stays. Through a descriptor, so the time goes to the file that was checked; by name for a
+// file that cannot be opened for reading.
+int SetTimeAt(int ADirFd, const QByteArray& AName, const TJournalStep& AStep) {
+  const timespec times[2] = {{0, UTIME_OMIT}, Spec(AStep.OldTime)};
+  const int fd = ::openat(ADirFd, AName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno != EACCES) return errno;
+    return ::utimensat(ADirFd, AName.constData(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+  }
+  int error = 0;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0)
+    error = errno;
+  else if (!IsTheFile(st, AStep))
+    error = ESTALE;
+  else if (TimeOf(st) != AStep.OldTime && ::futimens(fd, times) != 0)
+    error = errno;
+  ::close(fd);
+  return error;
+}
+
+struct TDirFd {
+  explicit TDirFd(int AFd) : Fd(AFd) {}
+  ~TDirFd() {
+    if (Fd >= 0) ::close(Fd);
+  }
+  TDirFd(const TDirFd&) = delete;
+  TDirFd& operator=(const TDirFd&) = delete;
+  int Fd;
+};
+
+class TBusyGuard {
+ public:
+  TBusyGuard(bool& ARunning, const TUndoHooks& AHooks, extract::IReporter& AReporter)
+      : FRunning(ARunning), FHooks(AHooks), FReporter(AReporter) {
+    FRunning = true;
+    if (FHooks.Busy) FHooks.Busy(true);
+  }
+  ~TBusyGuard() {
+    FRunning = false;
+    try {
+      if (FHooks.Busy) FHooks.Busy(false);
+      FReporter.Status(QString());
+    } catch (...) {  // an error of a hook must not replace the one that ends the undo
+    }
+  }
+  TBusyGuard(const TBusyGuard&) = delete;
+  TBusyGuard& operator=(const TBusyGuard&) = delete;
+
+ private:
+  bool& FRunning;
+  const TUndoHooks& FHooks;
+  extract::IReporter& FReporter;
+};
+
+}  // namespace
+
+QString UndoConfirmText(const TJournalRun& ARun) {
+  QString text = QStringLiteral("Möchten Sie die Änderungen vom %1 an %2 Dateien jetzt rückgängig machen?")
+                     .arg(StartText(ARun))
+                     .arg(ARun.Steps.size());
+  if (ARun.Cut)
+    text += QStringLiteral(
+        "\r\nDas Journal dieser Änderungen endet unvollständig; rückgängig gemacht wird, was es vollständig enthält.");
+  else if (!ARun.Ended)
+    text += QStringLiteral("\r\nDiese Änderungen wurden nicht zu Ende geführt.");
+  return text;
+}
+
+QString UndoProgressText(int AIndex, int ACount) {
+  return QStringLiteral("Die Änderungen werden rückgängig gemacht. %1 / %2").arg(AIndex).arg(ACount);
+}
+
+QString UndoInProgressText(const TJournalRun& ARun) {
+  return QStringLiteral(
+             "Die Änderungen in diesem Ordner, die am %1 begonnen haben, laufen noch (Prozess %2). Sie "
+             "können erst danach rückgängig gemacht werden.")
+      .arg(StartText(ARun))
+      .arg(ARun.ProcessId);
+}
+
+QString UndoSkipText(const TUndoFile& AFile) {
+  const QString newName = QLatin1Char('"') + Name(AFile.Step.NewName) + QLatin1Char('"');
+  const QString oldName = QLatin1Char('"') + Name(AFile.Step.OldName) + QLatin1Char('"');
+  switch (AFile.Outcome) {
+    case TUndoOutcome::Restored:
+      return {};
+    case TUndoOutcome::NotFound:
+      return QStringLiteral("Die Datei ") + newName + QStringLiteral(" wurde nicht gefunden und wird übersprungen.");
+    case TUndoOutcome::Replaced:
+      return QStringLiteral("Unter dem Namen ") + newName +
+             QStringLiteral(" liegt jetzt eine andere Datei; sie wird übersprungen.");
+    case TUndoOutcome::Changed:
+      return QStringLiteral("Die Datei ") + newName +
+             QStringLiteral(" wurde seit der Änderung verändert und wird übersprungen.");
+    case TUndoOutcome::NameTaken:
+      return QStringLiteral("Die Datei ") + newName + QStringLiteral(" kann nicht in ") + oldName +
+             QStringLiteral(" zurückbenannt werden, weil dieser Name vergeben ist, und wird übersprungen.");
+    case TUndoOutcome::RenameFailed:
+      return QStringLiteral("Die Datei ") + newName + QStringLiteral(" konnte nicht in ") + oldName +
+             QStringLiteral(" zurückbenannt werden und wird übersprungen.");
+    case TUndoOutcome::TimeFailed:
+      return QStringLiteral("Das Datum der Datei ") + oldName + QStringLiteral(" konnte nicht zurückgesetzt werden.");
+  }
+  return {};
+}
+
+int TUndoResult::SkippedCount() const {
+  int count = 0;
+  for (const auto& file : Files) count += file.Skipped();
+  return count;
+}
+
+TUndoRun::TUndoRun(extract::IReporter& AReporter, QByteArray AJournalDirectory)
+    : FReporter(AReporter), FJournalDirectory(std::move(AJournalDirectory)) {}
+
+QByteArray TUndoRun::Directory() const { return FJournalDirectory.isEmpty() ? JournalDirectory() : FJournalDirectory; }
+
+TJournalList TUndoRun::Runs(const QByteArray& AFolder) const {
+  return ListJournals(FolderIdentity(AFolder), Directory());
+}
+
+bool TUndoRun::CanUndo(const QByteArray& AFolder) const {
+  if (AFolder.isEmpty()) return false;
+  try {
+    return !Runs(AFolder).Runs.isEmpty();
+  } catch (const TJournalError&) {
+    return false;
+  }
+}
+
+TUndoFile TUndoRun::UndoStep(int ADirFd, const TJournalStep& AStep) {
+  TUndoFile file;
+  file.Step = AStep;
+  const bool renamed = AStep.NewName != AStep.OldName;
+  struct stat atNew {
+  }, atOld{};
+  const bool haveNew = StatAt(ADirFd, AStep.NewName, atNew);
+  const bool haveOld = renamed && StatAt(ADirFd, AStep.OldName, atOld);
+  if (haveNew && IsTheFile(atNew, AStep)) {
+    if (!IsUnchanged(atNew, AStep)) {
+      file.Outcome = TUndoOutcome::Changed;
+      return file;
+    }
+    if (renamed) {
+      if (haveOld) {
+        file.Outcome = TUndoOutcome::NameTaken;
+        return file;
+      }
+      if (const int error = RenameAt(ADirFd, AStep.NewName, AStep.OldName)) {
+        file.Outcome = error == EEXIST || error == ENOTEMPTY ? TUndoOutcome::NameTaken : TUndoOutcome::RenameFailed;
+        file.Errno = error;
+        return file;
+      }
+      // Another program may have put a file under the new name between the check and the
+      // rename: that one goes back where it was.
+      struct stat moved {};
+      if (!StatAt(ADirFd, AStep.OldName, moved) || !IsTheFile(moved, AStep)) {
+        RenameAt(ADirFd, AStep.OldName, AStep.NewName);
+        file.Outcome = TUndoOutcome::Replaced;
+        return file;
+      }
+    }
+  } else if (haveOld && IsTheFile(atOld, AStep)) {
+    // The run had not renamed it yet (killed before, or its rename failed), or it was taken back
+    // before: only its time may still be the new one.
+    if (!IsUnchanged(atOld, AStep)) {
+      file.Outcome = TUndoOutcome::Changed;
+      return file;
+    }
+  } else {
+    file.Outcome = haveNew ? TUndoOutcome::Replaced : TUndoOutcome::NotFound;
+    return file;
+  }
+  if (const int error = SetTimeAt(ADirFd, AStep.OldName, AStep)) {
+    file.Outcome = TUndoOutcome::TimeFailed;
+    file.Errno = error;
+    return file;
+  }
+  file.Outcome = TUndoOutcome::Restored;
+  return file;
+}
+
+TUndoResult TUndoRun::Execute(const QByteArray& AFolder) {
+  TUndoResult result;
+  if (FRunning) {
+    result.End = TUndoResult::TEnd::Busy;
+    return result;
+  }
+  const TFolderIdentity folder = FolderIdentity(AFolder);
+  const TJournalList list = ListJournals(folder, Directory());
+  if (!list.Problems.isEmpty()) {
+    // Which run came last is unknown while a journal cannot be read: nothing is taken back.
+    for (const QString& problem : list.Problems)
+      FReporter.Error(problem + QStringLiteral("\r\nSolange es hier liegt, wird in diesem Ordner nichts rückgängig "
+                                               "gemacht; entfernen Sie es, um die älteren Änderungen "
+                                               "zurückzunehmen."));
+    result.End = TUndoResult::TEnd::Refused;
+    return result;
+  }
+  if (list.Runs.isEmpty()) {
+    FReporter.Information(UndoNothingText);
+    return result;
+  }
+  result.Run = list.Runs.first();
+  if (result.Run.InProgress) {
+    FReporter.Error(UndoInProgressText(result.Run));
+    result.End = TUndoResult::TEnd::Refused;
+    return result;
+  }
+  if (!FReporter.Confirm(UndoConfirmText(result.Run))) {
+    result.End = TUndoResult::TEnd::Cancelled;
+    return result;
+  }
+  TBusyGuard busy(FRunning, FHooks, FReporter);
+  const TDirFd dir(::open(AFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int dirFd = dir.Fd;
+  if (dirFd < 0)
+    throw TJournalError(QStringLiteral("Der Ordner \"") + Name(AFolder) +
+                        QStringLiteral("\" kann nicht geöffnet werden."));
+  struct stat st {};
+  if (::fstat(dirFd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != folder.Device ||
+      static_cast<std::uint64_t>(st.st_ino) != folder.Inode)
+    throw TJournalError(QStringLiteral("Der Ordner \"") + Name(AFolder) + QStringLiteral("\" wurde soeben ersetzt."));
+  FReporter.Status(UndoStatusText);
+  const auto& steps = result.Run.Steps;
+  const int count = static_cast<int>(steps.size());
+  result.Files.reserve(count);
+  // The last change first: a name the run freed for a later file is free again for its owner.
+  for (int i = 0; i < count; ++i) {
+    FReporter.Status(UndoProgressText(i + 1, count));
+    TUndoFile file = UndoStep(dirFd, steps[count - 1 - i]);
+    if (file.Skipped()) FReporter.Error(UndoSkipText(file));
+    if (FHooks.FileDone) FHooks.FileDone(file);
+    result.Files.append(std::move(file));
+  }
+  MarkTakenBack(result.Run);
+  result.End = TUndoResult::TEnd::Completed;
+  if (FHooks.Finished) FHooks.Finished(result);
+  return result;
+}
+
+}  // namespace kavio::rename
