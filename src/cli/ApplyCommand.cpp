@@ -50,25 +50,6 @@ const QList<TOptionDef> Options = {
 };
 
 // The question is asked on stderr and answered on the input.
-class TApplyReporter : public TTerminalReporter {
- public:
-  TApplyReporter(QTextStream& AErr, TProgressLine& AProgress, QTextStream& AIn, bool AAssumeYes)
-      : TTerminalReporter(AErr, AProgress), FIn(AIn), FAssumeYes(AAssumeYes) {}
-
-  bool Confirm(const QString& AText) override {
-    if (FAssumeYes) return true;
-    FProgress.Clear();
-    FErr << EscapedText(AText) << " [j/N] " << Qt::flush;
-    const QString answer = FIn.readLine().trimmed().toLower();
-    return answer == QLatin1String("j") || answer == QLatin1String("ja") || answer == QLatin1String("y") ||
-           answer == QLatin1String("yes");
-  }
-
- private:
-  QTextStream& FIn;
-  bool FAssumeYes;
-};
-
 QString StateOf(rename::TApplyOutcome AOutcome) {
   switch (AOutcome) {
     case rename::TApplyOutcome::Renamed:
@@ -169,7 +150,7 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
   QTextStream stdinStream(stdin);
   QTextStream& input = AConsole.In ? *AConsole.In : stdinStream;
   TProgressLine progress(AErr, AConsole.ErrIsTerminal, AConsole.Width, AConsole.Clock);
-  TApplyReporter reporter(AErr, progress, input, assumeYes);
+  TAskingReporter reporter(AErr, progress, input, assumeYes);
   extract::TFormViewMail viewMail(&reporter);
   rename::TPreviewScan scan(viewMail, reporter);
   rename::TApplyRun run(scan, reporter);

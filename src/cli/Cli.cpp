@@ -33,11 +33,7 @@ struct TCommandEntry {
 const TCommandEntry Commands[] = {
     {"preview", RunPreview, &PreviewUsageText},
     {"apply", RunApply, &ApplyUsageText},
-    {"undo",
-     [](const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, const TConsole&) {
-       return RunUndo(ArgsAsText(AArgs), AOut, AErr);
-     },
-     &UndoUsageText},
+    {"undo", RunUndo, &UndoUsageText},
 };
 
 }  // namespace

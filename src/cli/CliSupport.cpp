@@ -62,4 +62,13 @@ std::optional<rename::TMailKind> MailKindOf(const QByteArray& AWord) {
   return std::nullopt;
 }
 
+bool TAskingReporter::Confirm(const QString& AText) {
+  if (FAssumeYes) return true;
+  FProgress.Clear();
+  FErr << EscapedText(AText) << " [j/N] " << Qt::flush;
+  const QString answer = FIn.readLine().trimmed().toLower();
+  return answer == QLatin1String("j") || answer == QLatin1String("ja") || answer == QLatin1String("y") ||
+         answer == QLatin1String("yes");
+}
+
 }  // namespace kavio::cli

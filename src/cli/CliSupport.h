@@ -75,4 +75,17 @@ class TTerminalReporter : public extract::IReporter {
   TProgressLine& FProgress;
 };
 
+// The terminal reporter of the commands that change files: the question is asked on stderr and
+// answered on AIn ("j", "ja", "y", "yes"), or answered Yes at once with --yes.
+class TAskingReporter : public TTerminalReporter {
+ public:
+  TAskingReporter(QTextStream& AErr, TProgressLine& AProgress, QTextStream& AIn, bool AAssumeYes)
+      : TTerminalReporter(AErr, AProgress), FIn(AIn), FAssumeYes(AAssumeYes) {}
+  bool Confirm(const QString& AText) override;
+
+ private:
+  QTextStream& FIn;
+  bool FAssumeYes;
+};
+
 }  // namespace kavio::cli

@@ -2,7 +2,9 @@
 #include "cli/UndoCommand.h"
 
 #include "cli/Cli.h"
+#include "cli/CliOptions.h"
 #include "cli/CliSupport.h"
+#include "cli/NameOutput.h"
 #include "platform/FileOps.h"
 #include "rename/UndoRun.h"
 
@@ -33,44 +35,6 @@ const QString UndoUsageText = QStringLiteral(
     "Exit-Status wie bei apply.\n");
 
 namespace {
-
-// Messages on stderr; the question is asked there and answered on the input.
-class TUndoReporter : public TTerminalReporter {
- public:
-  TUndoReporter(QTextStream& AErr, QTextStream& AIn, bool AAssumeYes, bool AShowStatus)
-      : TTerminalReporter(AErr), FIn(AIn), FAssumeYes(AAssumeYes), FShowStatus(AShowStatus) {}
-  ~TUndoReporter() override { EndStatus(); }
-
-  bool Confirm(const QString& AText) override {
-    if (FAssumeYes) return true;
-    EndStatus();
-    FErr << QString(AText).replace(QLatin1String("\r\n"), QLatin1String("\n")) << " [j/N] " << Qt::flush;
-    const QString answer = FIn.readLine().trimmed().toLower();
-    return answer == QLatin1String("j") || answer == QLatin1String("ja") || answer == QLatin1String("y") ||
-           answer == QLatin1String("yes");
-  }
-  void Status(const QString& AText) override {
-    if (!FShowStatus) return;
-    FErr << '\r' << AText << "\x1b[K" << Qt::flush;
-    FStatusShown = !AText.isEmpty();
-  }
-
- private:
-  void EndStatus() {
-    if (!FStatusShown) return;
-    FErr << "\r\x1b[K" << Qt::flush;
-    FStatusShown = false;
-  }
-  void Write(const QString& AKind, const QString& AText) override {
-    EndStatus();
-    WriteMessage(FErr, AKind, AText);
-  }
-
-  QTextStream& FIn;
-  bool FAssumeYes;
-  bool FShowStatus;
-  bool FStatusShown = false;
-};
 
 // Local time with its offset, to the nanosecond.
 QString IsoTimeNs(const rename::TFileTimeNs& ATime) {
@@ -119,52 +83,42 @@ int List(rename::TUndoRun& AUndo, const QByteArray& AFolder, QTextStream& AOut, 
   AOut << "started\tfiles\tstate\tjournal\n";
   for (const auto& run : list.Runs)
     AOut << IsoTimeNs(run.Started) << '\t' << run.Steps.size() << '\t' << StateOf(run) << '\t'
-         << TsvCell(QFile::decodeName(run.File)) << '\n';
+         << EscapedName(run.File) << '\n';
   AOut.flush();
   return list.Problems.isEmpty() ? ExitOk : ExitSomeFailed;
 }
 
 }  // namespace
 
-int RunUndo(const QStringList& AArgs, QTextStream& AOut, QTextStream& AErr, QTextStream* AIn) {
-  bool assumeYes = false;
-  bool list = false;
-  bool endOfOptions = false;
-  QStringList positional;
-  for (const QString& arg : AArgs) {
-    if (endOfOptions || !arg.startsWith(QLatin1String("--"))) {
-      positional.append(arg);
-    } else if (arg == QLatin1String("--")) {
-      endOfOptions = true;
-    } else if (arg == QLatin1String("--yes")) {
-      assumeYes = true;
-    } else if (arg == QLatin1String("--list")) {
-      list = true;
-    } else {
-      return UsageError(AErr, QStringLiteral("unbekannte Option: ") + arg, UsageLine);
-    }
+int RunUndo(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, const TConsole& AConsole) {
+  static const QList<TOptionDef> options = {{'y', "yes"}, {0, "list"}, {'h', "help"}};
+  TParsedArgs args;
+  if (const auto problem = ParseArgs(AArgs, options, args)) return UsageError(AErr, *problem, UsageLine);
+  if (args.Has("help")) {
+    AOut << UndoUsageText << Qt::flush;
+    return ExitOk;
   }
-  if (positional.size() != 1) return UsageError(AErr, QStringLiteral("genau ein ORDNER erwartet"), UsageLine);
-  const QString folder = positional.first();
-  if (!QFileInfo(folder).isDir()) {
-    AErr << ProgramName << ": " << QStringLiteral("Ordner nicht gefunden: ") << folder << Qt::endl;
-    return ExitUsage;
-  }
-  const QByteArray folderBytes = QFile::encodeName(folder);
+  const bool assumeYes = args.Has("yes");
+  const bool list = args.Has("list");
+  if (args.Operands.size() != 1) return UsageError(AErr, QStringLiteral("genau ein ORDNER erwartet"), UsageLine);
+  const QByteArray folderBytes = args.Operands.first();
+  if (!CheckFolder(AErr, folderBytes)) return ExitUsage;
 
   QTextStream stdinStream(stdin);
-  QTextStream& input = AIn ? *AIn : stdinStream;
-  TUndoReporter reporter(AErr, input, assumeYes, AIn == nullptr && ::isatty(STDERR_FILENO));
+  QTextStream& input = AConsole.In ? *AConsole.In : stdinStream;
+  TProgressLine progress(AErr, AConsole.ErrIsTerminal, AConsole.Width, AConsole.Clock);
+  TAskingReporter reporter(AErr, progress, input, assumeYes);
   rename::TUndoRun undo(reporter);
   rename::TUndoResult result;
   try {
     if (list) return List(undo, folderBytes, AOut, AErr);
     rename::TUndoHooks hooks;
     hooks.FileDone = [&](const rename::TUndoFile& AFile) {
-      AOut << (AFile.Skipped() ? "skipped" : "restored") << '\t' << TsvCell(QFile::decodeName(AFile.Step.NewName))
-           << '\t' << TsvCell(QFile::decodeName(AFile.Step.OldName)) << '\t'
+      if (AConsole.OutIsTerminal) progress.Clear();
+      AOut << (AFile.Skipped() ? "skipped" : "restored") << '\t' << EscapedName(AFile.Step.NewName)
+           << '\t' << EscapedName(AFile.Step.OldName) << '\t'
            << (AFile.Outcome == rename::TUndoOutcome::Restored ? IsoTimeNs(AFile.Step.OldTime) : QString()) << '\t'
-           << TsvCell(ReasonOf(AFile)) << Qt::endl;
+           << EscapedText(ReasonOf(AFile)) << Qt::endl;
     };
     undo.SetHooks(hooks);
     result = undo.Execute(folderBytes);
@@ -187,7 +141,7 @@ int RunUndo(const QStringList& AArgs, QTextStream& AOut, QTextStream& AErr, QTex
   }
   const int skipped = result.SkippedCount();
   AOut << "summary\tfiles=" << result.Files.size() << "\trestored=" << result.Files.size() - skipped
-       << "\tskipped=" << skipped << "\tjournal=" << TsvCell(QFile::decodeName(result.Run.File)) << Qt::endl;
+       << "\tskipped=" << skipped << "\tjournal=" << EscapedName(result.Run.File) << Qt::endl;
   return skipped > 0 ? ExitSomeFailed : ExitOk;
 }
 

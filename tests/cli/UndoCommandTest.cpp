@@ -32,7 +32,11 @@ template <typename F>
 TRun Call(F ACommand, const QStringList& AArgs, const QString& AInput) {
   QString out, err, in = AInput;
   QTextStream outStream(&out), errStream(&err), inStream(&in);
-  const int status = ACommand(AArgs, outStream, errStream, &inStream);
+  QByteArrayList args;
+  for (const QString& arg : AArgs) args.append(QFile::encodeName(arg));
+  cli::TConsole console;
+  console.In = &inStream;
+  const int status = ACommand(args, outStream, errStream, console);
   outStream.flush();
   errStream.flush();
   return {status, out, err};
@@ -171,7 +175,7 @@ TEST(CliUndo, UsageErrors) {
     EXPECT_EQ(Undo(args).Status, cli::ExitUsage) << args.join(' ').toStdString();
   QString out, err;
   QTextStream outStream(&out), errStream(&err);
-  EXPECT_EQ(cli::RunCli({"--help"}, outStream, errStream), cli::ExitOk);
+  EXPECT_EQ(cli::RunCli(QByteArrayList{"--help"}, outStream, errStream), cli::ExitOk);
   outStream.flush();
   EXPECT_TRUE(out.contains("kavio-cli undo [--yes] ORDNER"));
 }
