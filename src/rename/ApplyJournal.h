@@ -32,8 +32,8 @@ struct TJournalStep {
 class IApplyJournal {
  public:
   virtual ~IApplyJournal() = default;
-  // Called once when the run starts changing files in AFolder.
-  virtual void BeginRun(const QString& AFolder) = 0;
+  // Called once when the run starts changing files in AFolder (the path's bytes).
+  virtual void BeginRun(const QByteArray& AFolder) = 0;
   // Called before a file is changed; when it throws, the file is left as it is and the run ends.
   virtual void Record(const TJournalStep& AStep) = 0;
   // Called when the run has handled every file.

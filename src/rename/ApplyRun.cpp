@@ -183,7 +183,7 @@ TApplyResult TApplyRun::ChangeFolder(const platform::TFolder& AFolder, const QSt
   if (FHooks.ChangeStarted) FHooks.ChangeStarted();
   const int count = static_cast<int>(names.size());  // fixed: the folder is not re-read meanwhile
   result.Files.reserve(count);
-  if (FJournal) FJournal->BeginRun(QFile::decodeName(AFolder.Path()));
+  if (FJournal) FJournal->BeginRun(AFolder.Path());
   for (int i = 0; i < count; ++i) {
     FReporter.Status(ChangeProgressText(i + 1, count));
     TApplyFile file = ChangeFile(AFolder, names[i], AOptions);

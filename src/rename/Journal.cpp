@@ -362,8 +362,6 @@ TJournalWriter::TJournalWriter(QByteArray ADirectory) : FDirectory(std::move(ADi
 
 TJournalWriter::~TJournalWriter() { Close(false); }
 
-void TJournalWriter::BeginRun(const QString& AFolder) { BeginRunBytes(QFile::encodeName(AFolder)); }
-
 namespace {
 
 // The journal folder, made when missing; a folder that is the mail folder itself or cannot be
@@ -384,7 +382,7 @@ QByteArray UsableDirectory(const QByteArray& AConfigured, const TFolderIdentity&
 
 }  // namespace
 
-void TJournalWriter::BeginRunBytes(const QByteArray& AFolder) {
+void TJournalWriter::BeginRun(const QByteArray& AFolder) {
   Close(false);  // a run that ended by an error did not reach EndRun
   FInRun = false;
   FFile.clear();

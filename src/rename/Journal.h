@@ -22,6 +22,7 @@
 #include "rename/BackupArchive.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -93,8 +94,8 @@ class TJournalWriter : public IApplyJournal {
   TJournalWriter(const TJournalWriter&) = delete;
   TJournalWriter& operator=(const TJournalWriter&) = delete;
 
-  void BeginRun(const QString& AFolder) override;
-  void BeginRunBytes(const QByteArray& AFolder);
+  void BeginRun(const QByteArray& AFolder) override;
+  void BeginRun(const QString& AFolder) { BeginRun(QFile::encodeName(AFolder)); }
   void Record(const TJournalStep& AStep) override;
   void EndRun() override;
 

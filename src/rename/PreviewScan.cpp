@@ -120,6 +120,7 @@ TPreviewRow TPreviewScan::ScanFile(const platform::TFolder& AFolder, const QByte
 TScanResult TPreviewScan::ScanFolder(const platform::TFolder& AFolder, const QList<QByteArray>& ANames,
                                      const TScanOptions& AOptions, const TRowHandler& AOnRow) {
   TScanResult result;
+  platform::ReloadLocalZone();  // a zone changed since the last scan counts from this one on
   if (AOptions.Kind == TMailKind::MsgOutlook && !FViewMail.ConnectOutLook()) {
     FReporter.Warning(OutlookMissingWarning);
     result.OutlookMissing = true;

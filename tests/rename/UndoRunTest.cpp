@@ -234,7 +234,7 @@ TEST_F(UndoRunTest, StepsOfAKilledRunAndRepeatedStepsRestore) {
 TEST_F(UndoRunTest, JournalStillBeingWrittenIsNotTakenBack) {
   Mail("a.eml", "A <a@x>", 3);
   TJournalWriter other(JournalDir());
-  other.BeginRunBytes(Folder());
+  other.BeginRun(Folder());
   TJournalStep step;
   step.OldName = "a.eml";
   step.NewName = "b.eml";
