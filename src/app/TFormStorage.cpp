@@ -367,6 +367,10 @@ bool TFormStorage::eventFilter(QObject* AWatched, QEvent* AEvent) {
       case QEvent::Move:
       case QEvent::Resize:
       case QEvent::Show:
+      // Under a window manager the frame is known only once the window is framed: at its first
+      // activation or painting, not yet at the Show.
+      case QEvent::WindowActivate:
+      case QEvent::Paint:
         if (FForm.isVisible() && FForm.windowState() == Qt::WindowNoState) {
           const QRect frame = FForm.frameGeometry();
           const QRect inner = FForm.geometry();
@@ -380,6 +384,7 @@ bool TFormStorage::eventFilter(QObject* AWatched, QEvent* AEvent) {
               const QRect pending = FPendingFrame;
               FPendingFrame = QRect();
               FForm.resize(pending.size().shrunkBy(margins));
+              FForm.move(pending.topLeft());
             }
           }
         }
