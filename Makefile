@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Kavio: the two commands of the README, the packages and the benchmarks.
 #   make run      installs what building and running need, builds, makes a demo folder of sample
 #                 mails and opens the window

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every benchmark program of a bench build (executables bench_* under BUILD/bench/), one
 # after the other, and keeps their JSON results beside them.
 set -euo pipefail

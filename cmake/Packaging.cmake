@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts where, in two components, and the two Debian packages CPack builds
 # from them (one package per component):
 #   kavio      component "window": the window, its desktop entry, AppStream data, icons, kavio(1)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays every file of the folders and files named on the command line through the fuzz
 // target, so that a corpus (and every crash found once) runs as an ordinary test.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every libFuzzer target of a fuzz build for the given number of seconds, each starting
 # from its committed corpus (copied, so new inputs do not land in the tree).
 set -euo pipefail

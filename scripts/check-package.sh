@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the Debian packages of a build, kavio (the window) and kavio-cli (the command line):
 #   - lintian on both: an error fails, and so does a warning that is not one of the known ones
 #     below (README, "Für Entwickler", gives the reason for each);

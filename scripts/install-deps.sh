@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Kavio needs; only the missing ones. This is the one list of the
 # project's system dependencies, in two groups:
 #   scripts/install-deps.sh run    building, running and packaging (make run, make package, make install)

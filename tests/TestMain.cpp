@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // main() of the test binaries that need no window: German local time for every test, so that
 // local date-times and date prefixes are the same on every machine.
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <ctime>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   ::setenv("TZ", "Europe/Berlin", 1);

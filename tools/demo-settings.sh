@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes a fresh settings folder for the demo: a "Kavio.ini" that points the window at the demo
 # folder (folder field and recent folders). Start the window with XDG_CONFIG_HOME set to it, and
 # the user's own settings stay untouched.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes a fresh demo folder of sample mails and prints its path.
 #   tools/make-demo.sh BUILD_DIR DEMO_FOLDER
 # The mails come from the generator tools/make-eml when it is built, else from the shared

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the program's icon resources/icons/kavio.svg to the PNG sizes of the hicolor theme.
 # The PNGs are committed; run this after changing the SVG.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the main window under Xvfb on a demo folder with both name options on and saves a
 # screenshot of the screen, which is exactly the window's size.
 #   tools/screenshot.sh [BUILD_DIR] [OUTPUT_PNG] [DEMO_FOLDER]

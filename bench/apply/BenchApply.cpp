@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The apply step and the backup on a folder of 10,000 generated mails: files per second of the
 // per-file step (read the mail again, rename, re-date; the two scans not counted), without and
 // with the journal that makes the run undoable (its records, batched syncs and the final sync

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview scan of the direct ".msg" route over 10,000 generated files of about 30 KB, and
 // the floor: opening, reading and closing each file. Counters: files per second, the largest
 // file, and the peak resident memory of the scan (VmHWM, reset before it where the kernel

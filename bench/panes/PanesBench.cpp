@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four list panes of the main window with a folder of 20,000 mails: how long filling them
 // takes, and what one scroll step costs once they are full (the step and the painting of all
 // four panes; below 16 ms a step keeps up with a 60 Hz screen).

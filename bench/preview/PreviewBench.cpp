@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview scan over folders of generated ".eml" files: files per second with a warm page
 // cache, against the floor of opening, reading the first 4 KiB and closing the same files; and
 // the scan's peak memory, which must not grow with the size of the mails' bodies.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The INI parser on arbitrary bytes: what it writes must read back to the same store, and
 // writing that again must give the same bytes.
 

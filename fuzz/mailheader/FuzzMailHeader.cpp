@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Header parsing and the file-name scheme on arbitrary bytes: the header block is parsed, the
 // scheme run on its results, and the generated form written and parsed back; the input read as
 // a sender gives the same mailbox with and without the shortcut past GMime.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ".msg" reader on arbitrary bytes: a load either succeeds or raises TMsgError, and the
 // getters answer afterwards in both cases without raising.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compressed-RTF decoder on arbitrary bytes: it never reads or writes out of bounds, and
 // its output never exceeds RAWSIZE or what the data can produce.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Controls placed at fixed positions inside a parent, as designed, that keep their distance to
 // the parent's right edge when it is resized: either by growing ("stretches") or by moving at a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sizes as designed at 96 pixels per inch, scaled to the screen's logical DPI.
 

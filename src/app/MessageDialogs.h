@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's modal message dialogs. A dialog of a kind carries the German caption of its kind
 // as its title and German buttons; a plain message box carries the application title.

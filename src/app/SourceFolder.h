@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The source folder's rules that need no window: counting a folder's files for the watcher,
 // the folder a drop from the file manager names, and where the folder-browse dialog starts.

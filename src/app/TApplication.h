@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object. Every error that escapes an event handler ends here: it is shown in a
 // modal report with its message, and the user chooses to go on (the default) or to quit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The animation that follows an apply run: a looping picture in the options group that grows
 // from its top-left corner to a square of the group's height, stays for TimerAnimation's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's reporter: warnings, errors, informations and questions as modal message dialogs,
 // progress text in the status bar, painted at once.

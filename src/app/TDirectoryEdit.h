@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folder field: a one-line edit with a folder button at its right end that opens the
 // folder-browse dialog (Alt+Down does the same), completion of folder names while typing, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The name pane: the mail files of one folder that match a mask, as ListMailFiles lists them
 // (plain regular files, no hidden files or links, the mask without regard to case, sorted

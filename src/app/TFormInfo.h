@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The info window: one text box with a fixed German text about the program. The text is put in
 // once, when the window is created; what the user types stays until the program ends and is

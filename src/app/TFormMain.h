@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the source folder, the options, the apply button and the four list panes.
 // Its methods are thin: they hand the controls' state to the core and put results into the

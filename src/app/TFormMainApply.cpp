@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The apply button: the window hands folder and options to the apply run and shows what it
 // does: the disabled button, the status texts, the new names row by row, the final scan and the
 // completion animation.

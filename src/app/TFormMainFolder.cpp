@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The source folder in the window: counting and scanning on every change of the folder text,
 // the folder watcher, the recent-folders menu and drops on the name pane.
 

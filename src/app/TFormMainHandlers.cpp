@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which control starts what: the main window's event handlers. Each handler catches at its own
 // boundary (HandlerBoundary.h).
 

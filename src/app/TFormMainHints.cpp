@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hints of the main window, as designed, and their wrapping at the first showing.
 
 #include "app/AutoCrLF.h"

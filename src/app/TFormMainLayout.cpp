@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's controls as designed at 96 pixels per inch: positions and sizes relative to
 // the parent's inner area, scaled by the screen's DPI.
 

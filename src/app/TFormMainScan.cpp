@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview scan in the window: the name pane lists the folder, the core reads every file,
 // and each finished row goes into the other three panes at once.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings of the main window in "Kavio.ini": the window's placement, the folder text, the
 // three name options, the mail kind and the recent-folders list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A list pane of the main window. It tells whether a change of its selection comes from the
 // user (a mouse or key event it is handling) or from the program.

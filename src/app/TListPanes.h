@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The four list panes of the main window, which read as one table: the name pane FileListBox1
 // and the current-time pane ListBox2 in GroupBox2, the new-name pane ListBox3 and the new-time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recent-folders list: kept sorted by the locale's collation without regard to case, without
 // duplicates (also without regard to case), without a limit, never shortened. Filling it with n

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The online update's view of the world in the window: the system's network (with a progress
 // dialog that can cancel), folders and user id, the program's message dialogs and the folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Qt's own German texts (file dialogs, standard buttons, context menus of edit fields).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the window: the application object with its error reporting and Qt's German
 // texts, the main window, then the extraction service, then the message loop until the main
 // window is closed. Memory still allocated at the end is reported by the sanitizer build.

@@ -82,8 +82,8 @@ int List(rename::TUndoRun& AUndo, const QByteArray& AFolder, QTextStream& AOut, 
   for (const QString& problem : list.Problems) WriteMessage(AErr, QStringLiteral("Fehler"), problem);
   AOut << "started\tfiles\tstate\tjournal\n";
   for (const auto& run : list.Runs)
-    AOut << IsoTimeNs(run.Started) << '\t' << run.Steps.size() << '\t' << StateOf(run) << '\t'
-         << EscapedName(run.File) << '\n';
+    AOut << IsoTimeNs(run.Started) << '\t' << run.Steps.size() << '\t' << StateOf(run) << '\t' << EscapedName(run.File)
+         << '\n';
   AOut.flush();
   return list.Problems.isEmpty() ? ExitOk : ExitSomeFailed;
 }
@@ -115,8 +115,8 @@ int RunUndo(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, c
     rename::TUndoHooks hooks;
     hooks.FileDone = [&](const rename::TUndoFile& AFile) {
       if (AConsole.OutIsTerminal) progress.Clear();
-      AOut << (AFile.Skipped() ? "skipped" : "restored") << '\t' << EscapedName(AFile.Step.NewName)
-           << '\t' << EscapedName(AFile.Step.OldName) << '\t'
+      AOut << (AFile.Skipped() ? "skipped" : "restored") << '\t' << EscapedName(AFile.Step.NewName) << '\t'
+           << EscapedName(AFile.Step.OldName) << '\t'
            << (AFile.Outcome == rename::TUndoOutcome::Restored ? IsoTimeNs(AFile.Step.OldTime) : QString()) << '\t'
            << EscapedText(ReasonOf(AFile)) << Qt::endl;
     };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The online update: asks a web server whether a newer version of the program exists and, when
 // the user agrees, downloads one file from the same server folder into the program's folder (or

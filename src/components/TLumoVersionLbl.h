@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The version label: a label that offers the program's "FileVersion" as Produktversion. The
 // main window keeps one, never visible, as the source of the version in its title.

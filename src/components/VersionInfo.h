@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's version information. Linux executables carry no version resource: the
 // "FileVersion" of the generated KavioVersion.h stands in for it, under the program's one translation,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "extract/TFormViewMail.h"
 #include "msgfile/OxMessage.h"
 #include "platform/MimeHeader.h"

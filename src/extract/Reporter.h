@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the work reports to the user. The window shows these as modal dialogs and in the status
 // bar, the command line on the terminal, the tests record them.

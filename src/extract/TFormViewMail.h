@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The mail header extraction service: turns one mail file into a normalised message stream, an
 // RFC 5322 message (at least its header block) in memory, from which the scan and the apply run

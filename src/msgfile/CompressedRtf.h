@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The compressed RTF of PR_RTF_COMPRESSED (MS-OXRTFCP): an LZ77 variant over a 4096-byte ring
 // dictionary that starts pre-loaded with common RTF text.

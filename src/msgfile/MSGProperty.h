@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The property tree of a loaded message: items with a MAPI tag and a typed value, each owning a
 // collection of sub-items (the contents of a storage or of the property stream).

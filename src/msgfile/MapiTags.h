@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // MAPI property tags the reader knows (identifier in the high 16 bits, type in the low 16;
 // names and numbers as MS-OXPROPS gives them), and the marker tags of the storage walk.

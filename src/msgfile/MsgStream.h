@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The byte streams the decoders read from: a stream over memory and one over a stream of a
 // compound file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ".msg" reader: TOxMessage owns the property tree of one message and answers subject,
 // date and sender; TOxMSGFile fills the tree from an Outlook message file (a compound file of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Automation servers: programs that offer objects whose methods and properties are reached by
 // name at run time (late binding). Linux has none; a program can register servers of its own,

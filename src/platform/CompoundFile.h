@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Compound files (MS-CFB structured storage) over libgsf: reading a storage tree from bytes in
 // memory, and building a new compound file in memory.

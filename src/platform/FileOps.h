@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File operations of the apply run: renaming within a folder without ever replacing a file, and
 // setting a file's last-write time. Every function answers 0 on success or the errno of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Blocking HTTP downloads into files, with libcurl, that never hang and never leave a partial file.
 

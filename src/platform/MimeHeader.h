@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The MIME message object of the scan: parses the header block of a message and answers date,
 // first sender and subject; and the generated header block of the ".msg" routes.

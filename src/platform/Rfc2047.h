@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // RFC 2047 encoded words: decoding into one canonical form, and writing them.
 

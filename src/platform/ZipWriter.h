@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing a zip archive of the files of a folder (libzip, deflate level 6). The archive is
 // written under a hidden temporary name in that folder, which the writer holds locked (flock)

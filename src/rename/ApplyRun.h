@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The apply run: after a confirmation, the optional backup, then every listed mail file is read
 // again, renamed to the name of the file-name scheme when that differs, and given the mail's

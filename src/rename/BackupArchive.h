@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The backup archive written before the apply run changes any mail file: every mail file of the
 // selected kind in the folder, packed into a zip archive with a time-stamped name in that folder.

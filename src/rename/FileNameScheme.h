@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file-name scheme: the new name of a mail file from its old name, the mail's date and its
 // sender. What it adds it also takes away again: a name that already carries the date prefix or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The preview scan: for every mail file of a folder the current name and time beside the name
 // and time the file will get. The scan only reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window tests' fixture: a main window as the program makes it, on the offscreen platform,
 // with every dialog recorded and answered by the test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four list panes as one table: scrolling together with the wheel, the keyboard and the
 // scroll bar; selecting together; the widths of the two halves and of the time panes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name pane FileListBox1: it reads its folder by mask and makes it the current folder.
 
 #include "AppTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file "Kavio.ini": what a run writes, what the next run restores, and what of a
 // file the program keeps. Each test has a settings folder of its own.
 

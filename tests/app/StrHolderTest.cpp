@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TStrHolder.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,8 @@ TEST(StrHolder, SortedWithoutCaseAndWithoutDuplicates) {
   EXPECT_TRUE(dirs.Add(QString(u8"/home/x/Ärger")));
   EXPECT_TRUE(dirs.Add("/home/x/archiv"));
   EXPECT_TRUE(dirs.Add(""));
-  EXPECT_EQ(dirs.Strings(), (QStringList{"", "/home/x/archiv", QString(u8"/home/x/Ärger"), "/home/x/Mails", "/home/x/mails/"}));
+  EXPECT_EQ(dirs.Strings(),
+            (QStringList{"", "/home/x/archiv", QString(u8"/home/x/Ärger"), "/home/x/Mails", "/home/x/mails/"}));
   dirs.SetStrings({"/b", "/A", "/a", "/c"});
   EXPECT_EQ(dirs.Strings(), (QStringList{"/A", "/b", "/c"}));
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // main() of the window tests: German local time and German locale data first, then the
 // program's application object, so that its error reporting is in force as in the program.
 

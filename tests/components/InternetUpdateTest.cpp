@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "KavioVersion.h"
 #include "LoopbackHttpServer.h"
 #include "TestSupport.h"
-#include "KavioVersion.h"
 #include "components/TLumoInternetUpdate.h"
 #include "platform/Folder.h"
 #include "platform/ZipWriter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // main() of the component tests: German local time first, then an application with widgets.
 
 #include <gtest/gtest.h>

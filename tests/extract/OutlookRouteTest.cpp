@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 #include "extract/TFormViewMail.h"
 #include "platform/DateTime.h"
@@ -19,7 +20,9 @@ class TFakeItem : public platform::IAutomationObject {
  public:
   TFakeItem(TLog& ALog, QVariantMap AProps) : FLog(ALog), FProps(std::move(AProps)) {}
   ~TFakeItem() override { FLog.Calls.append(QStringLiteral("release item")); }
-  QVariant CallMethod(const QString& AName, QVariantList&) override { throw platform::TAutomationError(AName.toStdString()); }
+  QVariant CallMethod(const QString& AName, QVariantList&) override {
+    throw platform::TAutomationError(AName.toStdString());
+  }
   QVariant GetProperty(const QString& AName) override {
     FLog.Calls.append(AName);
     if (FProps.value(AName).toString() == QLatin1String("<error>")) throw platform::TAutomationError("read failed");
@@ -38,7 +41,8 @@ class TFakeOutlook : public platform::IAutomationObject {
     FLog.Calls.append(AName + QLatin1Char(' ') + AArgs.value(0).toString());
     if (AName != QLatin1String("CreateItemFromTemplate") || !Items.contains(AArgs.value(0).toString()))
       throw platform::TAutomationError("cannot open");
-    return QVariant::fromValue<TAutomationRef>(std::make_shared<TFakeItem>(FLog, Items.value(AArgs.value(0).toString())));
+    return QVariant::fromValue<TAutomationRef>(
+        std::make_shared<TFakeItem>(FLog, Items.value(AArgs.value(0).toString())));
   }
   QVariant GetProperty(const QString&) override { return {}; }
   QMap<QString, QVariantMap> Items;
@@ -107,7 +111,7 @@ TEST_F(OutlookRoute, AttachesToARunningOutlookAndReadsInOrder) {
   extract::TFormViewMail viewMail(&Reporter);
   ASSERT_TRUE(viewMail.ConnectOutLook());
   EXPECT_EQ(Log.Calls, QStringList{"attach"});  // no second instance started
-  viewMail.DisConnectOutlook();                  // keeps the connection
+  viewMail.DisConnectOutlook();                 // keeps the connection
   QByteArray stream;
   ASSERT_TRUE(viewMail.GetMsgData_OutLook("/m/a.msg", stream));
   EXPECT_EQ(Log.Calls, (QStringList{"attach", "CreateItemFromTemplate /m/a.msg", "Subject", "SenderEmailAddress",
@@ -149,9 +153,9 @@ TEST_F(OutlookRoute, AnErrorInAnyStepFails) {
   extract::TFormViewMail viewMail(&Reporter);
   ASSERT_TRUE(viewMail.ConnectOutLook());
   QByteArray stream = "kept";
-  EXPECT_FALSE(viewMail.GetMsgData_OutLook("/m/bad.msg", stream));    // a property read fails
-  EXPECT_FALSE(viewMail.GetMsgData_OutLook("/m/absent.msg", stream)); // the item cannot be made
-  EXPECT_TRUE(Log.Calls.contains("release item"));                    // the item was released
+  EXPECT_FALSE(viewMail.GetMsgData_OutLook("/m/bad.msg", stream));     // a property read fails
+  EXPECT_FALSE(viewMail.GetMsgData_OutLook("/m/absent.msg", stream));  // the item cannot be made
+  EXPECT_TRUE(Log.Calls.contains("release item"));                     // the item was released
   EXPECT_TRUE(Reporter.FEntries.isEmpty());
 }
 

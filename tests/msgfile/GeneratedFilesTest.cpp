@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generated files of kavio-make-msg read back as generated, and the RTF compressor of the
 // generator and the reader's decoder agree.
 

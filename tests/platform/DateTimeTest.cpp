@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 #include "platform/DateTime.h"
 
@@ -76,17 +77,17 @@ TEST(DateTime, LocalZoneFollowsTz) {
 // The date-time text is written without QLocale's formatter where the patterns are plain
 // numbers; it must read the same as QLocale writes it, in every locale.
 TEST(DateTime, TextIsTheLocaleFormattersText) {
-  const char* const locales[] = {"de_DE", "en_US", "en_GB", "fr_FR", "ja_JP", "ko_KR", "zh_CN", "ru_RU",
-                                 "ar_EG", "fa_IR", "hi_IN", "nl_NL", "es_MX", "C"};
+  const char* const locales[] = {"de_DE", "en_US", "en_GB", "fr_FR", "ja_JP", "ko_KR", "zh_CN",
+                                 "ru_RU", "ar_EG", "fa_IR", "hi_IN", "nl_NL", "es_MX", "C"};
   const QTime times[] = {QTime(0, 0, 1), QTime(9, 5, 7), QTime(12, 0, 0), QTime(12, 30, 59), QTime(21, 5, 7)};
   const QDate dates[] = {QDate(2015, 2, 3), QDate(1999, 12, 31), QDate(1601, 1, 1), QDate(9999, 12, 31)};
   for (const char* name : locales) {
     const QLocale locale(QString::fromLatin1(name));
     for (const QDate& date : dates)
       for (const QTime& time : times)
-        EXPECT_EQ(DateTimeText(QDateTime(date, time), locale),
-                  locale.toString(date, ShortDatePattern(locale)) + QLatin1Char(' ') +
-                      locale.toString(time, LongTimePattern(locale)))
+        EXPECT_EQ(DateTimeText(QDateTime(date, time), locale), locale.toString(date, ShortDatePattern(locale)) +
+                                                                   QLatin1Char(' ') +
+                                                                   locale.toString(time, LongTimePattern(locale)))
             << name << " " << date.toString(Qt::ISODate).toStdString() << " " << time.toString().toStdString();
   }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rename/FileNameScheme.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,8 @@ using namespace kavio::rename;
 
 TEST(FileNameScheme, PreString) {
   EXPECT_EQ(CreatePreString(QDate(2015, 2, 3)), QStringLiteral("20150203_"));
-  EXPECT_EQ(CreatePreString(QDate(999, 1, 9)), QStringLiteral("0999" "0109_"));
+  EXPECT_EQ(CreatePreString(QDate(999, 1, 9)), QStringLiteral("0999"
+                                                              "0109_"));
   EXPECT_EQ(CreatePreString(QDate()), QString());  // no date: no prefix
 }
 
@@ -49,19 +51,23 @@ TEST(FileNameScheme, NewFileNameWorkedExamples) {
       {"a_date", "Angebot.eml", preA, true, fromA, false, "20150203_Angebot.eml"},
       {"a_sender", "Angebot.eml", preA, false, fromA, true, u8"Hans Müller_Angebot.eml"},
       {"a_both", "Angebot.eml", preA, true, fromA, true, u8"20150203_Hans Müller_Angebot.eml"},
-      {"a_again_both", u8"20150203_Hans Müller_Angebot.eml", preA, true, fromA, true, u8"20150203_Hans Müller_Angebot.eml"},
+      {"a_again_both", u8"20150203_Hans Müller_Angebot.eml", preA, true, fromA, true,
+       u8"20150203_Hans Müller_Angebot.eml"},
       {"a_date_off", u8"20150203_Hans Müller_Angebot.eml", preA, false, fromA, true, u8"Hans Müller_Angebot.eml"},
       {"a_sender_off", u8"20150203_Hans Müller_Angebot.eml", preA, true, fromA, false, "20150203_Angebot.eml"},
       {"a_both_off", u8"20150203_Hans Müller_Angebot.eml", preA, false, fromA, false, "Angebot.eml"},
-      {"a_swapped_order", u8"Hans Müller_20150203_Angebot.eml", preA, true, fromA, true, u8"20150203_Hans Müller_Angebot.eml"},
+      {"a_swapped_order", u8"Hans Müller_20150203_Angebot.eml", preA, true, fromA, true,
+       u8"20150203_Hans Müller_Angebot.eml"},
       {"a_other_date_stays", "20150202_Angebot.eml", preA, true, fromA, false, "20150203_20150202_Angebot.eml"},
       {"a_prefix_inside", "Bericht 20150203_final.eml", preA, true, fromA, false, "20150203_Bericht final.eml"},
-      {"a_case_matters", u8"hans müller_Angebot.eml", preA, false, fromA, true, u8"Hans Müller_hans müller_Angebot.eml"},
+      {"a_case_matters", u8"hans müller_Angebot.eml", preA, false, fromA, true,
+       u8"Hans Müller_hans müller_Angebot.eml"},
       {"b_both", "Anfrage.msg", preB, true, fromB, true, "20141128_info_service_at_shop_Anfrage.msg"},
       {"c_no_sender_off_off", "Re_ Termin_neu.eml", preC, false, fromC, false, "Re_ Termin_neu.eml"},
       {"c_no_sender_both", "Re_ Termin_neu.eml", preC, true, fromC, true, "20150203_Re_ Termin_neu.eml"},
       {"c_prefix_kept", "20150203_Angebot.eml", preC, true, fromC, false, "20150203_Angebot.eml"},
-      {"d_no_date_keeps_prefixes", "18991230_20150203_x.eml", preD, true, fromD, true, u8"Hans Müller_18991230_20150203_x.eml"},
+      {"d_no_date_keeps_prefixes", "18991230_20150203_x.eml", preD, true, fromD, true,
+       u8"Hans Müller_18991230_20150203_x.eml"},
       {"removal_does_not_rescan", "aabb", "ab", false, "", false, "ab"},
       {"every_occurrence", "x_a_x_a_x", "x_", false, "", false, "a_a_x"},
       {"prefix_removed_before_sender", "20150203_x.eml", "20150203_", false, "3_", false, "x.eml"},

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 #include "rename/FolderListing.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
 
 using namespace kavio;
 using namespace kavio::rename;
@@ -28,7 +29,8 @@ TEST(FolderListing, MaskMatching) {
 
 TEST(FolderListing, ListsPlainFilesOnlySortedWithoutCase) {
   QTemporaryDir dir;
-  for (const QString& name : QStringList{"b.eml", "A.eml", "c.EML", QString(u8"ä.eml"), "z.msg", ".hidden.eml"}) test::WriteFile(dir.path(), name, "x");
+  for (const QString& name : QStringList{"b.eml", "A.eml", "c.EML", QString(u8"ä.eml"), "z.msg", ".hidden.eml"})
+    test::WriteFile(dir.path(), name, "x");
   QDir(dir.path()).mkdir("folder.eml");
   ASSERT_EQ(::symlink("b.eml", QFile::encodeName(dir.path() + "/link.eml").constData()), 0);
   ::mkfifo(QFile::encodeName(dir.path() + "/fifo.eml").constData(), 0600);

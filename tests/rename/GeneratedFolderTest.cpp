@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview scan over a folder of generated mails: every file is read, and every row gets the
 // name, date and file time the generator wrote into that mail.
 

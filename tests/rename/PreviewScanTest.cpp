@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 #include "rename/PreviewScan.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
 
 using namespace kavio;
 using namespace kavio::rename;
@@ -79,7 +80,8 @@ TEST_F(PreviewScanTest, UnreadableAndVanishedFilesKeepTheirRow) {
   EXPECT_FALSE(result.Rows[1].OldTimeText.isEmpty());
   // Vanished: every cell but the name empty.
   EXPECT_EQ(result.Rows[2].State, TRowState::Vanished);
-  EXPECT_TRUE(result.Rows[2].OldTimeText.isEmpty() && result.Rows[2].NewName.isEmpty() && result.Rows[2].NewTimeText.isEmpty());
+  EXPECT_TRUE(result.Rows[2].OldTimeText.isEmpty() && result.Rows[2].NewName.isEmpty() &&
+              result.Rows[2].NewTimeText.isEmpty());
   EXPECT_EQ(Reporter.Texts("warning"), QStringList{"Die Daten der Datei b.eml konnten nicht richtig gelesen werden."});
   EXPECT_EQ(result.UnreadableCount, 1);
   EXPECT_EQ(result.VanishedCount, 1);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A minimal GIF89a writer: indexed frames of one size with one global colour table, a delay per
 // frame, an optional transparent index, and an endless loop (the NETSCAPE2.0 extension).

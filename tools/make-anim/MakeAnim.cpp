@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kavio-make-anim OUTDIR: draws the window's pictures into OUTDIR:
 //   ComplAnim.gif  the completion animation: 128 × 128 pixels, 15 frames, a loop of 1.9 s
 //                  (delays 13, 13, 12 hundredths of a second, five times), looping for ever;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A generator of realistic ".eml" files, as mail clients export them: folded Received chains,
 // DKIM signatures, Message-IDs, MIME multipart bodies with text/plain, text/html and base64

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kavio-make-eml [--count N] [--body-kb K] [--attachment-kb A] [--seed S]
 //                [--line-endings crlf|lf|mixed] FOLDER
 // Writes N generated ".eml" files into FOLDER and lists them on stdout, one line each:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Realistic Outlook message files (MS-OXMSG): a message with sender, recipients, times, code
 // page properties, a plain-text and a compressed-RTF body, optional attachments (files or an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Compressed RTF (MS-OXRTFCP) writing: the compressed form of RTF text, for generated files.
 

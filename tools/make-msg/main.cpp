@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kavio-make-msg: writes generated ".msg" files into a folder.
 
 #include "MsgGenerator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kavio-window-demo [--date] [--sender] [--info] [--quit-after MS] FOLDER
 // Opens the main window as the program does, then sets the folder field to FOLDER and ticks the
 // name options asked for; --info opens the info window as a click on the info button does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds ".msg" files in memory for tests, so that each test says which properties it sets:
 //
