@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rename/ApplyRun.h"
 
+#include "rename/BusyGuard.h"
+
 #include "platform/FileOps.h"
 #include "platform/FileTimes.h"
 #include "rename/FileNameScheme.h"
@@ -88,31 +90,6 @@ bool IsDateRefusal(int AErrno) {
   return std::find(std::begin(errors), std::end(errors), AErrno) != std::end(errors);
 }
 
-// Leaves the run's busy state however the operation ends.
-class TBusyGuard {
- public:
-  TBusyGuard(bool& ARunning, const TApplyHooks& AHooks, extract::IReporter& AReporter)
-      : FRunning(ARunning), FHooks(AHooks), FReporter(AReporter) {
-    FRunning = true;
-    if (FHooks.Busy) FHooks.Busy(true);
-  }
-  ~TBusyGuard() {
-    FRunning = false;
-    try {
-      if (FHooks.Busy) FHooks.Busy(false);
-      FReporter.Status(QString());
-    } catch (...) {  // an error of a hook must not replace the one that ends the operation
-    }
-  }
-  TBusyGuard(const TBusyGuard&) = delete;
-  TBusyGuard& operator=(const TBusyGuard&) = delete;
-
- private:
-  bool& FRunning;
-  const TApplyHooks& FHooks;
-  extract::IReporter& FReporter;
-};
-
 }  // namespace
 
 TApplyRun::TApplyRun(TPreviewScan& AScan, extract::IReporter& AReporter)
@@ -154,7 +131,7 @@ TApplyResult TApplyRun::Execute(const platform::TFolder& AFolder, const QString&
     result.End = TApplyResult::TEnd::Cancelled;
     return result;
   }
-  TBusyGuard busy(FRunning, FHooks, FReporter);
+  TBusyGuard busy(FRunning, FHooks.Busy, FReporter);
   QString archive;
   if (AOptions.Backup) archive = WriteBackup(AFolder, AOptions.Scan.Kind, FReporter, FClock);
   FReporter.Status(ChangeStatusText);

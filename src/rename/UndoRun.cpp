@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rename/UndoRun.h"
 
+#include "platform/Handles.h"
+#include "rename/BusyGuard.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,40 +90,6 @@ int SetTimeAt(int ADirFd, const QByteArray& AName, const TJournalStep& AStep) {
   ::close(fd);
   return error;
 }
-
-struct TDirFd {
-  explicit TDirFd(int AFd) : Fd(AFd) {}
-  ~TDirFd() {
-    if (Fd >= 0) ::close(Fd);
-  }
-  TDirFd(const TDirFd&) = delete;
-  TDirFd& operator=(const TDirFd&) = delete;
-  int Fd;
-};
-
-class TBusyGuard {
- public:
-  TBusyGuard(bool& ARunning, const TUndoHooks& AHooks, extract::IReporter& AReporter)
-      : FRunning(ARunning), FHooks(AHooks), FReporter(AReporter) {
-    FRunning = true;
-    if (FHooks.Busy) FHooks.Busy(true);
-  }
-  ~TBusyGuard() {
-    FRunning = false;
-    try {
-      if (FHooks.Busy) FHooks.Busy(false);
-      FReporter.Status(QString());
-    } catch (...) {  // an error of a hook must not replace the one that ends the undo
-    }
-  }
-  TBusyGuard(const TBusyGuard&) = delete;
-  TBusyGuard& operator=(const TBusyGuard&) = delete;
-
- private:
-  bool& FRunning;
-  const TUndoHooks& FHooks;
-  extract::IReporter& FReporter;
-};
 
 }  // namespace
 
@@ -281,9 +250,9 @@ TUndoResult TUndoRun::Execute(const QByteArray& AFolder) {
     result.End = TUndoResult::TEnd::Cancelled;
     return result;
   }
-  TBusyGuard busy(FRunning, FHooks, FReporter);
-  const TDirFd dir(::open(AFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const int dirFd = dir.Fd;
+  TBusyGuard busy(FRunning, FHooks.Busy, FReporter);
+  const platform::TFd dir(::open(AFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int dirFd = dir.Get();
   if (dirFd < 0)
     throw TJournalError(QStringLiteral("Der Ordner \"") + Name(AFolder) +
                         QStringLiteral("\" kann nicht geöffnet werden."));
