@@ -2,6 +2,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/CodePage.h"
+#include "platform/Handles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,21 +80,6 @@ bool LooksLikeUtf8OrBom(const QByteArray& ABytes) {
     }
   return eightBit && IsValidUtf8(ABytes);
 }
-
-// A file descriptor, closed with its owner.
-class TFd {
- public:
-  explicit TFd(int AFd) : FFd(AFd) {}
-  ~TFd() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return FFd; }
-
- private:
-  int FFd;
-};
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rename/Journal.h"
 
+#include "platform/Handles.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -157,19 +159,7 @@ QByteArray FolderKey(const TFolderIdentity& AFolder) {
   return QByteArray::number(static_cast<qulonglong>(hash), 16).rightJustified(16, '0');
 }
 
-class TFd {
- public:
-  explicit TFd(int AFd = -1) : FFd(AFd) {}
-  ~TFd() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return FFd; }
-
- private:
-  int FFd;
-};
+using platform::TFd;
 
 struct TDirCloser {
   void operator()(DIR* ADir) const { ::closedir(ADir); }
