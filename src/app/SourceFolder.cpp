@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SourceFolder.h"
 
+#include "platform/Handles.h"
+
 #include "rename/FolderListing.h"
 
 #include <dirent.h>
@@ -13,10 +15,7 @@
 namespace kavio::app {
 
 bool CanListFolder(const QString& AFolder) {
-  const int fd = ::open(QFile::encodeName(AFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  return platform::TFd(::open(QFile::encodeName(AFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)).IsValid();
 }
 
 QString UnreadableFolderText(const QString& AFolder) {

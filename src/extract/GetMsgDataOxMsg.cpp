@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "extract/TFormViewMail.h"
+
 #include "msgfile/OxMessage.h"
+#include "platform/Handles.h"
 #include "platform/MimeHeader.h"
 
 #include <unistd.h>
@@ -21,11 +23,8 @@ QString HeaderText(QString AText) {
 }  // namespace
 
 bool TFormViewMail::GetMsgData_OxMsg(const QString& AFileName, QByteArray& AStream) {
-  const int fd = OpenMailFile(QFile::encodeName(AFileName));
-  if (fd < 0) return false;
-  const bool ok = GetMsgData_OxMsg(fd, AStream);
-  ::close(fd);
-  return ok;
+  const platform::TFd fd(OpenMailFile(QFile::encodeName(AFileName)));
+  return fd && GetMsgData_OxMsg(fd.Get(), AStream);
 }
 
 bool TFormViewMail::GetMsgData_OxMsg(int AFd, QByteArray& AStream) {

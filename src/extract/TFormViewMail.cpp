@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "extract/TFormViewMail.h"
 
+#include "platform/Handles.h"
+
 #include "platform/DateTime.h"
 #include "platform/MimeHeader.h"
 
@@ -56,24 +58,20 @@ bool ReadHeaderBlock(int AFd, QByteArray& AStream) {
 }  // namespace
 
 int OpenMailFile(const QByteArray& APath) {
-  const int fd = ::open(APath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return -1;
+  platform::TFd fd(::open(APath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd) return -1;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     errno = EINVAL;
     return -1;
   }
-  return fd;
+  return fd.Release();
 }
 
 bool TFormViewMail::GetEmlData(const QString& AFileName, QByteArray& AStream) {
   AStream.clear();
-  const int fd = OpenMailFile(QFile::encodeName(AFileName));
-  if (fd < 0) return false;
-  const bool ok = GetEmlData(fd, AStream);
-  ::close(fd);
-  return ok;
+  const platform::TFd fd(OpenMailFile(QFile::encodeName(AFileName)));
+  return fd && GetEmlData(fd.Get(), AStream);
 }
 
 bool TFormViewMail::GetEmlData(int AFd, QByteArray& AStream) {

@@ -74,20 +74,20 @@ int RenameAt(int ADirFd, const QByteArray& AFrom, const QByteArray& ATo) {
 // file that cannot be opened for reading.
 int SetTimeAt(int ADirFd, const QByteArray& AName, const TJournalStep& AStep) {
   const timespec times[2] = {{0, UTIME_OMIT}, Spec(AStep.OldTime)};
-  const int fd = ::openat(ADirFd, AName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
+  const platform::TFd fd(
+      ::openat(ADirFd, AName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd) {
     if (errno != EACCES) return errno;
     return ::utimensat(ADirFd, AName.constData(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
   }
   int error = 0;
   struct stat st {};
-  if (::fstat(fd, &st) != 0)
+  if (::fstat(fd.Get(), &st) != 0)
     error = errno;
   else if (!IsTheFile(st, AStep))
     error = ESTALE;
-  else if (TimeOf(st) != AStep.OldTime && ::futimens(fd, times) != 0)
+  else if (TimeOf(st) != AStep.OldTime && ::futimens(fd.Get(), times) != 0)
     error = errno;
-  ::close(fd);
   return error;
 }
 
