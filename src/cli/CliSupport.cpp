@@ -3,6 +3,7 @@
 
 #include "cli/Cli.h"
 #include "cli/NameOutput.h"
+#include "platform/DateTime.h"
 
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -50,9 +51,11 @@ bool CheckFolder(QTextStream& AErr, const QByteArray& AFolder) {
 
 QString IsoTime(const QDateTime& AInstant) {
   if (!AInstant.isValid()) return {};
-  QDateTime local = AInstant.toLocalTime();
-  local = local.addMSecs(-local.time().msec());
-  return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+  // In UTC and through the zone rules read once (platform::LocalZone): Qt's own local-time
+  // conversions ask the C library, which looks at /etc/localtime again on every call.
+  QDateTime utc = AInstant.toUTC();
+  utc = utc.addMSecs(-utc.time().msec());
+  return utc.toOffsetFromUtc(platform::InstantToLocal(utc).offsetFromUtc()).toString(Qt::ISODate);
 }
 
 std::optional<rename::TMailKind> MailKindOf(const QByteArray& AWord) {

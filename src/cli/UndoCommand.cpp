@@ -5,6 +5,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliSupport.h"
 #include "cli/NameOutput.h"
+#include "platform/DateTime.h"
 #include "platform/FileOps.h"
 #include "rename/UndoRun.h"
 
@@ -38,7 +39,7 @@ namespace {
 
 // Local time with its offset, to the nanosecond.
 QString IsoTimeNs(const rename::TFileTimeNs& ATime) {
-  const QDateTime local = QDateTime::fromSecsSinceEpoch(ATime.Seconds).toLocalTime();
+  const QDateTime local = platform::InstantToLocal(QDateTime::fromSecsSinceEpoch(ATime.Seconds, Qt::UTC));
   const int offset = local.offsetFromUtc();
   const QString zone = QStringLiteral("%1%2:%3")
                            .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
