@@ -88,7 +88,7 @@ test-fuzz: deps
 # updated by the package manager, so it is built without the online update, and without tests.
 package: deps-run
 	cmake -S . -B $(DEB_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVIO_TESTS=OFF -DKAVIO_ONLINE_UPDATE=OFF
-	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cmake --build $(DEB_BUILD) -j $(JOBS) --target kavio kavio-cli kavio_package_files
 	rm -f $(DEB_BUILD)/kavio_*.deb $(DEB_BUILD)/kavio-cli_*.deb
 	cd $(DEB_BUILD) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(DEB_BUILD)/kavio_*.deb $(CURDIR)/$(DEB_BUILD)/kavio-cli_*.deb
 
