@@ -108,15 +108,13 @@ QString ApplyTsvRow(const rename::TApplyFile& AFile) {
 }
 
 QString ApplyJsonRow(const rename::TApplyFile& AFile) {
-  const QJsonObject object{
+  QJsonObject object{
       {QStringLiteral("state"), StateOf(AFile.Outcome)},
-      {QStringLiteral("old_name"), ReadableName(AFile.OldNameBytes)},
-      {QStringLiteral("old_name_base64"), QString::fromLatin1(AFile.OldNameBytes.toBase64())},
-      {QStringLiteral("current_name"), ReadableName(AFile.CurrentNameBytes)},
-      {QStringLiteral("current_name_base64"), QString::fromLatin1(AFile.CurrentNameBytes.toBase64())},
       {QStringLiteral("new_time"), NewTimeOf(AFile)},
       {QStringLiteral("reason"), ReasonOf(AFile)},
   };
+  InsertName(object, QStringLiteral("old_name"), AFile.OldNameBytes);
+  InsertName(object, QStringLiteral("current_name"), AFile.CurrentNameBytes);
   return JsonLine(object) + QLatin1Char('\n');
 }
 
@@ -210,10 +208,7 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
         {QStringLiteral("summary"), true},        {QStringLiteral("files"), static_cast<int>(result.Files.size())},
         {QStringLiteral("renamed"), counts[0]},   {QStringLiteral("redated"), counts[1]},
         {QStringLiteral("unchanged"), counts[2]}, {QStringLiteral("skipped"), counts[3]}};
-    if (!archive.isEmpty()) {
-      summary.insert(QStringLiteral("backup"), ReadableName(archive));
-      summary.insert(QStringLiteral("backup_base64"), QString::fromLatin1(archive.toBase64()));
-    }
+    if (!archive.isEmpty()) InsertName(summary, QStringLiteral("backup"), archive);
     AOut << JsonLine(summary) << '\n';
   } else {
     AOut << "summary\tfiles=" << result.Files.size() << "\trenamed=" << counts[0] << "\tredated=" << counts[1]

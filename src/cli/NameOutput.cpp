@@ -100,6 +100,11 @@ QString EscapedText(const QString& AText) {
 
 QString ReadableName(const QByteArray& AName) { return QString::fromUtf8(AName); }
 
+void InsertName(QJsonObject& AObject, const QString& AKey, const QByteArray& AName) {
+  AObject.insert(AKey, ReadableName(AName));
+  AObject.insert(AKey + QLatin1String("_base64"), QString::fromLatin1(AName.toBase64()));
+}
+
 QString JsonLine(const QJsonObject& AObject) {
   // QJsonDocument escapes '"', '\\' and the C0 controls; the rest is done here. Outside of
   // strings a JSON text holds none of these characters, so each one is inside a string, where

@@ -28,6 +28,9 @@ QString EscapedText(const QString& AText);
 // A name's bytes decoded for reading: UTF-8, with U+FFFD for bytes that are not.
 QString ReadableName(const QByteArray& AName);
 
+// A name in JSON: AKey with the readable form, AKey + "_base64" with the bytes.
+void InsertName(QJsonObject& AObject, const QString& AKey, const QByteArray& AName);
+
 // One compact JSON line (no line break) of AObject. Besides what JSON requires, DEL, the C1
 // controls and the bidi controls are written as \uNNNN escapes, so no control reaches a terminal.
 QString JsonLine(const QJsonObject& AObject);

@@ -73,17 +73,14 @@ QString PreviewTsvRow(const rename::TPreviewRow& ARow) {
 }
 
 QString PreviewJsonRow(const rename::TPreviewRow& ARow) {
-  const QByteArray newName = NewNameOf(ARow);
-  const QJsonObject object{
-      {QStringLiteral("old_name"), ReadableName(ARow.OldNameBytes)},
-      {QStringLiteral("old_name_base64"), QString::fromLatin1(ARow.OldNameBytes.toBase64())},
+  QJsonObject object{
       {QStringLiteral("old_time"), IsoTime(ARow.OldTime)},
-      {QStringLiteral("new_name"), ReadableName(newName)},
-      {QStringLiteral("new_name_base64"), QString::fromLatin1(newName.toBase64())},
       {QStringLiteral("new_time"), IsoTime(ARow.MailDate)},
       {QStringLiteral("state"), PreviewStateName(ARow)},
       {QStringLiteral("reason"), ReasonOf(ARow)},
   };
+  InsertName(object, QStringLiteral("old_name"), ARow.OldNameBytes);
+  InsertName(object, QStringLiteral("new_name"), NewNameOf(ARow));
   return JsonLine(object) + QLatin1Char('\n');
 }
 
