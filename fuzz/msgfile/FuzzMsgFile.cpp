@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The ".msg" reader on arbitrary bytes: a load either succeeds or raises TMsgError, and the
-// getters answer afterwards in both cases without raising.
+// getters answer afterwards in both cases without raising. The load of the asked values alone
+// (our own directory reader, not libgsf) runs on the same bytes; where both loads read the
+// message, they answer alike.
 
 #include "msgfile/MsgError.h"
 #include "msgfile/OxMessage.h"
@@ -17,9 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)once;
   TOxMSGFile message;
   TMemoryStream stream(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+  bool wholeRead = true;
   try {
     message.LoadFromStream(stream);
   } catch (const TMsgError&) {
+    wholeRead = false;
   }
   const QString subject = message.GetSubject();
   const double date = message.GetMessageDate();
@@ -30,7 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A date without an instant would be a fault of the conversion.
   if (date != 0.0 && !instant.isValid()) std::abort();
   if (!address.isEmpty() && !name.contains(address)) std::abort();
-  (void)subject;
-  (void)plain;
+  bool askedRead = true;
+  TOxMSGFile asked;
+  try {
+    asked.LoadAskedValuesFromBytes(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+  } catch (const TMsgError&) {
+    askedRead = false;
+  }
+  if (askedRead && wholeRead &&
+      (asked.GetSubject() != subject || asked.GetSenderName() != name || asked.GetMessageInstant() != instant ||
+       asked.GetSenderInternetAddress() != plain))
+    std::abort();
   return 0;
 }

@@ -128,6 +128,7 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
   rename::TApplyOptions options;
   options.Scan.UsePreStrg = args.Has("date");
   options.Scan.UseFromStrg = args.Has("sender");
+  options.Scan.ReadAhead = true;
   options.Backup = !args.Has("no-backup");
   const bool assumeYes = args.Has("yes");
   if (const auto kind = args.Value("kind")) {

@@ -94,6 +94,7 @@ int RunPreview(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr
   rename::TScanOptions options;
   options.UsePreStrg = args.Has("date");
   options.UseFromStrg = args.Has("sender");
+  options.ReadAhead = true;
   if (const auto kind = args.Value("kind")) {
     const auto mailKind = MailKindOf(*kind);
     if (!mailKind) return UsageError(AErr, QStringLiteral("unbekannte Art: ") + EscapedName(*kind), UsageLine);

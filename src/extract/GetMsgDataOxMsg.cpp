@@ -29,15 +29,14 @@ bool TFormViewMail::GetMsgData_OxMsg(const QString& AFileName, QByteArray& AStre
 
 bool TFormViewMail::GetMsgData_OxMsg(int AFd, QByteArray& AStream) {
   try {
-    // Read from the file through the descriptor: only the directory and the streams of the
-    // values asked for, never the whole file.
+    // Only the directory and the streams of the values asked for, never the whole tree.
     msgfile::TOxMSGFile message;
-    message.LoadFromDescriptor(AFd);
+    message.LoadAskedValuesFromDescriptor(AFd);
     const QString subject = HeaderText(message.GetSubject());
     const QDateTime instant = message.GetMessageInstant();
-    const QString name = HeaderText(message.GetSenderDisplayName());
-    const QString address = HeaderText(message.GetSenderInternetAddress());
-    AStream = platform::GenerateHeaderBlock(subject, instant, name, address);
+    QString name, address;
+    message.GetSenderNameAndAddress(name, address);
+    AStream = platform::GenerateHeaderBlock(subject, instant, HeaderText(name), HeaderText(address));
     return true;
   } catch (...) {
     return false;

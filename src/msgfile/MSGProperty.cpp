@@ -459,6 +459,10 @@ void TMSGProperty::ApplyGeneralProperty(TStream& AStream, uint16_t AID, uint16_t
   ApplyPropertyEntry(entry);
 }
 
+uint32_t PropertyEntryTag(const TPropertyEntry& AEntry) {
+  return MakeTag(qFromLittleEndian(AEntry.Id), PropertyTypeInfo(qFromLittleEndian(AEntry.Type)).EntryTagType);
+}
+
 void TMSGProperty::ApplyPropertyEntry(const TPropertyEntry& AEntry) {
   FPendingFileTime.reset();
   const TPropertyTypeInfo& info = PropertyTypeInfo(qFromLittleEndian(AEntry.Type));
@@ -485,7 +489,7 @@ void TMSGProperty::ApplyPropertyEntry(const TPropertyEntry& AEntry) {
       ValueLength = info.EntryLength;
       break;
   }
-  TagID = MakeTag(qFromLittleEndian(AEntry.Id), info.EntryTagType);
+  TagID = PropertyEntryTag(AEntry);
 }
 
 // ---- TMSGProperties ----
@@ -638,10 +642,22 @@ TMSGProperties::TSender TMSGProperties::Sender() const {
   return sender;
 }
 
+void TMSGProperties::GetSenderNameAndAddress(QString& AName, QString& AAddress) const {
+  const TSender sender = Sender();
+  AName = sender.Name;
+  AAddress = InternetAddressOf(sender);
+  // The last resort: the From of the transport headers, for what the properties leave empty.
+  if (AAddress.isEmpty()) {
+    const platform::TMailAddress from = TransportFrom();
+    AAddress = from.Address;
+    if (AName.isEmpty()) AName = from.Name;
+  }
+}
+
 QString TMSGProperties::GetSenderDisplayName() const {
-  const QString name = Sender().Name;
-  if (!name.isEmpty() || !GetSenderInternetAddressOfProperties().isEmpty()) return name;
-  return TransportFrom().Name;
+  QString name, address;
+  GetSenderNameAndAddress(name, address);
+  return name;
 }
 
 QString TMSGProperties::GetSenderName() const {
@@ -652,13 +668,12 @@ QString TMSGProperties::GetSenderName() const {
   return GetNormalizedName(name) + QStringLiteral(" <") + address + QLatin1Char('>');
 }
 
-QString TMSGProperties::GetSenderInternetAddressOfProperties() const {
-  const TSender sender = Sender();
+QString TMSGProperties::InternetAddressOf(const TSender& ASender) {
   // An Exchange (X.500) address is no Internet address; its "/" would even make a new file
   // name impossible. "/O=" marks one also where the address type is missing.
-  const bool x500 = sender.Type.compare(QLatin1String("EX"), Qt::CaseInsensitive) == 0 ||
-                    sender.Address.startsWith(QLatin1String("/O="), Qt::CaseInsensitive);
-  return x500 ? sender.Smtp : sender.Address;
+  const bool x500 = ASender.Type.compare(QLatin1String("EX"), Qt::CaseInsensitive) == 0 ||
+                    ASender.Address.startsWith(QLatin1String("/O="), Qt::CaseInsensitive);
+  return x500 ? ASender.Smtp : ASender.Address;
 }
 
 platform::TMailAddress TMSGProperties::TransportFrom() const {
@@ -670,8 +685,9 @@ platform::TMailAddress TMSGProperties::TransportFrom() const {
 }
 
 QString TMSGProperties::GetSenderInternetAddress() const {
-  const QString address = GetSenderInternetAddressOfProperties();
-  return !address.isEmpty() ? address : TransportFrom().Address;
+  QString name, address;
+  GetSenderNameAndAddress(name, address);
+  return address;
 }
 
 const TMSGProperty* TMSGProperties::MessageDateItem() const {

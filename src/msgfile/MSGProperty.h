@@ -85,6 +85,10 @@ struct TSubObjectPropertyHeader {
 };
 static_assert(sizeof(TSubObjectPropertyHeader) == 8);
 
+// The tag an item gets from a property-stream entry: the entry's identifier with the type its
+// value is decoded as (see ApplyPropertyEntry).
+uint32_t PropertyEntryTag(const TPropertyEntry& AEntry);
+
 // FILETIME (100-ns intervals since 1601-01-01 UTC) as a local date-time at that instant. The
 // value 0 (no time) and values outside the years 1 to 9999 give Local 0 and no instant.
 TMSGTime FileTimeToElapsedTime(int64_t AFileTime);
@@ -213,6 +217,8 @@ class TMSGProperties {
   QDateTime GetMessageInstant() const;
   QString GetSenderDisplayName() const;
   QString GetSenderInternetAddress() const;
+  // GetSenderDisplayName and GetSenderInternetAddress at once.
+  void GetSenderNameAndAddress(QString& AName, QString& AAddress) const;
 
  private:
   struct TSender {
@@ -224,7 +230,9 @@ class TMSGProperties {
   // The sent-representing sender, or the sender when the message names no sent-representing
   // one; Smtp holds the SMTP address that belongs to it.
   TSender Sender() const;
-  QString GetSenderInternetAddressOfProperties() const;
+  // The Internet address of the sender that the properties name (none for an X.500 one
+  // without SMTP address).
+  static QString InternetAddressOf(const TSender& ASender);
   // The From of PR_TRANSPORT_MESSAGE_HEADERS.
   platform::TMailAddress TransportFrom() const;
 

@@ -82,8 +82,10 @@ inline constexpr uint32_t MessageDateTags[] = {
     PR_CLIENT_SUBMIT_TIME,   PR_ORIGINAL_SUBMIT_TIME,   PR_MESSAGE_DELIVERY_TIME, PR_ORIGINAL_DELIVERY_TIME,
     PR_PROVIDER_SUBMIT_TIME, PR_LAST_MODIFICATION_TIME, PR_CREATION_TIME,         PR_DEFERRED_DELIVERY_TIME};
 
-// The value streams of the message itself that the accessors read (subject, sender); with its
-// property stream (times, code pages) they are what a load must be able to read.
+// The properties of the message itself that the accessors read (subject, senders, times, code
+// pages). Times and code pages normally stand in the property stream; where one is stored as a
+// value stream instead, the accessors take that stream first. A load must be able to read the
+// value streams of these tags and the property stream.
 inline constexpr uint32_t AskedValueTags[] = {
     PR_SUBJECT_W,
     PR_SUBJECT_A,
@@ -106,6 +108,17 @@ inline constexpr uint32_t AskedValueTags[] = {
     PR_SENDER_SMTP_ADDRESS_A,
     PR_TRANSPORT_MESSAGE_HEADERS_W,
     PR_TRANSPORT_MESSAGE_HEADERS_A,
+    PR_CLIENT_SUBMIT_TIME,
+    PR_ORIGINAL_SUBMIT_TIME,
+    PR_MESSAGE_DELIVERY_TIME,
+    PR_ORIGINAL_DELIVERY_TIME,
+    PR_PROVIDER_SUBMIT_TIME,
+    PR_LAST_MODIFICATION_TIME,
+    PR_CREATION_TIME,
+    PR_DEFERRED_DELIVERY_TIME,
+    PR_MESSAGE_CODEPAGE,
+    PR_MESSAGE_LOCALE_ID,
+    PR_INTERNET_CPID,
 };
 
 constexpr bool IsAskedValueTag(uint32_t ATag) {

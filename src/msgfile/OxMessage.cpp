@@ -103,6 +103,65 @@ void TOxMSGFile::LoadFromBytes(const QByteArray& ABytes) {
   }
 }
 
+void TOxMSGFile::LoadAskedValuesFromDescriptor(int AFd) {
+  ClearInternalLists();
+  try {
+    LoadAskedValues(platform::TCompoundDirectory::OpenFromDescriptor(AFd));
+  } catch (const platform::TCompoundFileError& error) {
+    throw TMsgError(error.what());
+  }
+}
+
+void TOxMSGFile::LoadAskedValuesFromBytes(const QByteArray& ABytes) {
+  ClearInternalLists();
+  try {
+    LoadAskedValues(platform::TCompoundDirectory::OpenFromBytes(ABytes));
+  } catch (const platform::TCompoundFileError& error) {
+    throw TMsgError(error.what());
+  }
+}
+
+void TOxMSGFile::LoadAskedValues(const platform::TCompoundDirectory& ADirectory) {
+  // The message-level steps of LoadIStorage, for the elements it reads at once; every other
+  // element would only become an item that the accessors do not look at.
+  TMSGProperties& props = Properties();
+  for (const auto& element : ADirectory.Elements()) {
+    const QStringView name = ADirectory.Name(element.Id);
+    const QStringView tagText = name.right(8);
+    const bool asked = IsDigit(tagText) && IsAskedValueTag(HexTag(tagText));
+    try {
+      if (element.Kind == platform::TStorageElementKind::Storage) {
+        // A storage with a value's name becomes an item of that tag whose value is the name's
+        // digits, as in the whole walk; the marker storages keep their marker tags.
+        if (asked && !name.contains(QLatin1String("nameid_version")) &&
+            !name.contains(QLatin1String("recip_version")) && !name.contains(QLatin1String("attach_version"))) {
+          TMSGProperty& item = props.Add();
+          item.TagID = HexTag(tagText);
+          item.Value = tagText.toString();
+        }
+        continue;
+      }
+      if (element.Kind != platform::TStorageElementKind::Stream) continue;
+      if (asked) {
+        TMSGProperty& item = props.Add();
+        item.TagID = HexTag(tagText);
+        if (element.Size == 0) continue;
+        TMemoryStream stream(ADirectory.ReadStream(element.Id));
+        item.ApplyValue(stream, static_cast<int32_t>(element.Size & 0xFFFFFFFFu));
+      } else if (name == PropertiesStreamName) {
+        TMSGProperty& item = props.Add();
+        item.Value = PropertiesStreamName;
+        if (element.Size == 0) continue;
+        TMemoryStream stream(ADirectory.ReadStream(element.Id));
+        ReadPropertyStream(stream, item.SubProperties(), true);
+      }
+    } catch (const std::exception& error) {
+      throw TMsgError("storage element " + std::to_string(element.Id) + " (" + Name(name.toString()) + ", " +
+                      std::to_string(element.Size) + " bytes): " + error.what());
+    }
+  }
+}
+
 bool TOxMSGFile::IsDigit(QStringView AText) {
   for (const QChar c : AText)
     if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && !(c >= QLatin1Char('A') && c <= QLatin1Char('F')) &&
@@ -133,7 +192,7 @@ void TOxMSGFile::WriteStorageToStream(const platform::TCompoundStorage& AStorage
   }
 }
 
-void TOxMSGFile::ReadPropertyStream(platform::TCompoundStream& AStream, TMSGProperties& AProps) {
+void TOxMSGFile::ReadPropertyStream(TStream& AStream, TMSGProperties& AProps, bool AAskedOnly) {
   // The header in front of the entries depends on the storage the stream lies in: the one
   // whose collection holds the stream's item.
   const TMSGProperty* storage = AProps.ParentProperty()->Collection().ParentProperty();
@@ -142,21 +201,22 @@ void TOxMSGFile::ReadPropertyStream(platform::TCompoundStream& AStream, TMSGProp
     headerSize = sizeof(TTopLevelPropertyHeader);
   else if (storage->TagID == PR_ATTACH_DATA_OBJ)
     headerSize = sizeof(TEmbeddedPropertyHeader);
-  TOleStream stream(AStream);
-  const int64_t size = stream.Size();
+  const int64_t size = AStream.Size();
   // Only whole entries: a partial one at the end is no property.
   for (int64_t at = headerSize; at + int64_t(sizeof(TPropertyEntry)) <= size; at += sizeof(TPropertyEntry)) {
-    TMSGProperty& item = AProps.Add();
     TPropertyEntry entry{};
     try {
-      stream.SetPosition(at);
-      stream.ReadPadded(&entry, sizeof entry);
+      AStream.SetPosition(at);
+      AStream.ReadPadded(&entry, sizeof entry);
     } catch (const TMsgError&) {
       // One unreadable entry does not end the stream of a recipient or an attachment: the item
       // stays without value. The message's own entries hold its times and code pages.
       if (!storage) throw;
+      AProps.Add();
       continue;
     }
+    if (AAskedOnly && !IsAskedValueTag(PropertyEntryTag(entry))) continue;
+    TMSGProperty& item = AProps.Add();
     item.ApplyPropertyEntry(entry);
     item.Reserved1 = qFromLittleEndian(entry.Flags);
   }
@@ -233,7 +293,8 @@ void TOxMSGFile::LoadIStorage(const std::shared_ptr<const platform::TCompoundSto
         TMSGProperty& item = AProps.Add();
         item.Value = name;
         if (!opened.Stream || opened.Element.Size == 0) continue;
-        ReadPropertyStream(*opened.Stream, item.SubProperties());
+        TOleStream stream(*opened.Stream);
+        ReadPropertyStream(stream, item.SubProperties());
       } else if (name == QLatin1String("\001Ole10Native") || name == QLatin1String("Workbook") ||
                  name == QLatin1String("WordDocument")) {
         if (!opened.Stream || opened.Element.Size == 0) continue;

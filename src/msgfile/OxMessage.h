@@ -22,6 +22,7 @@
 
 #include "msgfile/MSGProperty.h"
 #include "msgfile/MsgStream.h"
+#include "platform/CompoundDirectory.h"
 #include "platform/CompoundFile.h"
 
 #include <QString>
@@ -59,6 +60,9 @@ class TOxMessage {
   // (PR_SENT_REPRESENTING_SMTP_ADDRESS, then PR_SENDER_SMTP_ADDRESS) when the message has one,
   // otherwise GetSenderAddress.
   QString GetSenderInternetAddress() const { return FProperties.GetSenderInternetAddress(); }
+  void GetSenderNameAndAddress(QString& AName, QString& AAddress) const {
+    FProperties.GetSenderNameAndAddress(AName, AAddress);
+  }
 
  private:
   TMSGProperties FProperties;
@@ -86,6 +90,15 @@ class TOxMSGFile : public TOxMessage {
   // the descriptor stays open and its offset is not moved. The loaded message reads from the
   // file until it is loaded again or destroyed.
   void LoadFromDescriptor(int AFd);
+  // Loads only what the accessors read (AskedValueTags): the message's own property stream and
+  // its value streams of those tags, found and read through platform::TCompoundDirectory instead
+  // of libgsf; nothing of recipients, attachments or embedded messages, no other value. The
+  // accessors answer as after LoadFromDescriptor, the collection holds just these items. Raises
+  // TMsgError when the data is no compound file or one of these elements cannot be read. The
+  // descriptor stays open and its offset is not moved; nothing is read from it afterwards.
+  void LoadAskedValuesFromDescriptor(int AFd);
+  // The same from bytes in memory (shared, not copied).
+  void LoadAskedValuesFromBytes(const QByteArray& ABytes);
 
   // Walks one storage into a collection, and its sub-storages into their items' collections.
   // The values the accessors read from the message itself (and every property stream) are
@@ -106,8 +119,10 @@ class TOxMSGFile : public TOxMessage {
   static constexpr int MaxStorageDepth = 64;
 
  private:
-  // Reads a property stream into the sub-items of its item (AProps).
-  void ReadPropertyStream(platform::TCompoundStream& AStream, TMSGProperties& AProps);
+  // Reads a property stream into the sub-items of its item (AProps); AAskedOnly: only the
+  // entries of AskedValueTags.
+  void ReadPropertyStream(TStream& AStream, TMSGProperties& AProps, bool AAskedOnly = false);
+  void LoadAskedValues(const platform::TCompoundDirectory& ADirectory);
 };
 
 }  // namespace kavio::msgfile

@@ -231,8 +231,27 @@ unsigned AnsiCodePageOfLocale(unsigned ALocaleId) {
   return 0;
 }
 
+namespace {
+
+// Code pages whose bytes 0x00-0x7F are ASCII, whatever follows: the Windows ANSI code pages
+// but 932 (whose Shift_JIS relatives read 0x5C as the yen sign).
+bool IsAsciiCompatible(unsigned ACodePage) {
+  return ACodePage == 874 || ACodePage == 936 || ACodePage == 949 || ACodePage == 950 ||
+         (ACodePage >= 1250 && ACodePage <= 1258) || ACodePage == 20127 || ACodePage == 28591 || ACodePage == 65001;
+}
+
+bool IsAscii(const QByteArray& AText) {
+  for (const char c : AText)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
 QString DecodeCodePage(const QByteArray& AText, unsigned ACodePage) {
   if (AText.isEmpty()) return {};
+  // Most 8-bit texts of a mail are plain ASCII, the same in all these code pages.
+  if (IsAsciiCompatible(ACodePage) && IsAscii(AText)) return QString::fromLatin1(AText);
   QByteArray name = CodePageName(ACodePage);
   if (name.isEmpty()) name = "CP1252";
   QString result;

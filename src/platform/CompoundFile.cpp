@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/CompoundFile.h"
 
+#include "platform/CompoundDirectory.h"
+
 #include "platform/GLibLog.h"
 
 #include <gsf/gsf-infile-msole.h>
@@ -57,70 +59,17 @@ QString ErrorText(GError* AError) {
   return text;
 }
 
-// The compound-file header (MS-CFB 2.2), little-endian.
-struct TCfbHeader {
-  uint8_t Signature[8];
-  uint8_t ClassId[16];
-  uint16_t MinorVersion;
-  uint16_t MajorVersion;
-  uint16_t ByteOrder;
-  uint16_t SectorShift;
-  uint16_t MiniSectorShift;
-  uint8_t Reserved[6];
-  uint32_t DirectorySectorCount;
-  uint32_t FatSectorCount;
-  uint32_t FirstDirectorySector;
-  uint32_t TransactionSignature;
-  uint32_t MiniStreamCutoff;
-  uint32_t FirstMiniFatSector;
-  uint32_t MiniFatSectorCount;
-  uint32_t FirstDifatSector;
-  uint32_t DifatSectorCount;
-  uint32_t Difat[109];
-};
-static_assert(sizeof(TCfbHeader) == 512);
-static_assert(offsetof(TCfbHeader, FirstDirectorySector) == 0x30);
-
-// A directory entry (MS-CFB 2.6), little-endian.
-struct TCfbDirectoryEntry {
-  uint16_t Name[32];
-  uint16_t NameLength;
-  uint8_t ObjectType;  // 0 unused, 1 storage, 2 stream, 5 root
-  uint8_t Color;
-  uint32_t LeftSibling;
-  uint32_t RightSibling;
-  uint32_t Child;
-  uint8_t ClassId[16];
-  uint32_t StateBits;
-  uint8_t CreationTime[8];
-  uint8_t ModifiedTime[8];
-  uint32_t StartSector;
-  uint64_t StreamSize;
-};
-static_assert(sizeof(TCfbDirectoryEntry) == 128);
-static_assert(offsetof(TCfbDirectoryEntry, LeftSibling) == 68);
-
-constexpr uint8_t CfbSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-constexpr uint32_t NoStream = 0xFFFFFFFF;
-constexpr uint32_t MaxRegularSector = 0xFFFFFFFA;
-constexpr uint32_t EndOfChain = 0xFFFFFFFE;
-constexpr uint8_t StorageObject = 1;
-constexpr uint8_t StreamObject = 2;
-constexpr uint8_t RootObject = 5;
-
-[[noreturn]] void Refuse(const std::string& AText) { throw TCompoundFileError("compound file directory: " + AText); }
-
 // MS-CFB 2.6.3: the root entry has no siblings. libgsf 1.14.50 follows sibling links of the
 // root anyway and loses the entries it reaches there (they have no parent to hold them), so a
 // file that sets them is read from a private copy with them cleared.
 QByteArray WithoutRootSiblings(const QByteArray& ABytes) {
-  TCfbHeader header;
+  cfb::THeader header;
   std::memcpy(&header, ABytes.constData(), sizeof header);
   const unsigned shift = qFromLittleEndian(header.SectorShift);
   const qint64 root = (qint64(qFromLittleEndian(header.FirstDirectorySector)) + 1) << shift;
   QByteArray copy = ABytes;
-  qToLittleEndian(NoStream, copy.data() + root + offsetof(TCfbDirectoryEntry, LeftSibling));
-  qToLittleEndian(NoStream, copy.data() + root + offsetof(TCfbDirectoryEntry, RightSibling));
+  qToLittleEndian(cfb::NoStream, copy.data() + root + offsetof(cfb::TDirectoryEntry, LeftSibling));
+  qToLittleEndian(cfb::NoStream, copy.data() + root + offsetof(cfb::TDirectoryEntry, RightSibling));
   return copy;
 }
 
@@ -147,126 +96,6 @@ bool ReadAtDescriptor(int AFd, int64_t AOffset, void* ABuffer, size_t ACount) {
 bool IsStorage(GsfInput* AChild) { return GSF_IS_INFILE(AChild) && gsf_infile_num_children(GSF_INFILE(AChild)) >= 0; }
 
 }  // namespace
-
-bool CheckCompoundDirectory(int64_t AFileSize,
-                            const std::function<bool(int64_t AOffset, void* ABuffer, size_t ACount)>& AReadAt) {
-  TCfbHeader header;
-  if (AFileSize < int64_t(sizeof header) || !AReadAt(0, &header, sizeof header) ||
-      std::memcmp(header.Signature, CfbSignature, sizeof CfbSignature) != 0)
-    throw TCompoundFileError("compound file of " + std::to_string(AFileSize) + " bytes: no compound-file header");
-  const unsigned shift = qFromLittleEndian(header.SectorShift);
-  if (shift < 7 || shift > 16) Refuse("sector shift " + std::to_string(shift) + " is not 7 to 16");
-  const int64_t sectorSize = int64_t(1) << shift;
-  // Sectors that lie wholly inside the file; sector n starts at (n + 1) * sectorSize.
-  const int64_t fileSectors = AFileSize / sectorSize - 1;
-  const auto sectorOffset = [&](uint32_t ASector) { return (int64_t(ASector) + 1) << shift; };
-  const uint32_t idsPerSector = uint32_t(sectorSize / 4);
-
-  // The sector numbers of the FAT (MS-CFB 2.5): 109 in the header, the rest in the DIFAT chain,
-  // whose sectors are read only as far as a lookup needs them.
-  std::vector<uint32_t> difatSectors;
-  uint32_t nextDifat = qFromLittleEndian(header.FirstDifatSector);
-  const auto fatSectorAt = [&](uint32_t AIndex) -> uint32_t {
-    if (AIndex < 109) return qFromLittleEndian(header.Difat[AIndex]);
-    const uint32_t perDifat = idsPerSector - 1;
-    const uint32_t difatIndex = (AIndex - 109) / perDifat;
-    while (difatSectors.size() <= difatIndex) {
-      if (nextDifat >= MaxRegularSector || int64_t(nextDifat) >= fileSectors ||
-          difatSectors.size() >= qFromLittleEndian(header.DifatSectorCount))
-        Refuse("DIFAT chain ends before FAT sector " + std::to_string(AIndex));
-      difatSectors.push_back(nextDifat);
-      uint32_t next = 0;
-      if (!AReadAt(sectorOffset(nextDifat) + int64_t(perDifat) * 4, &next, 4))
-        Refuse("DIFAT sector " + std::to_string(nextDifat) + " lies outside the file");
-      nextDifat = qFromLittleEndian(next);
-    }
-    uint32_t sector = 0;
-    if (!AReadAt(sectorOffset(difatSectors[difatIndex]) + int64_t((AIndex - 109) % perDifat) * 4, &sector, 4))
-      Refuse("DIFAT sector " + std::to_string(difatSectors[difatIndex]) + " lies outside the file");
-    return qFromLittleEndian(sector);
-  };
-  const auto nextSector = [&](uint32_t ASector) -> uint32_t {
-    const uint32_t fatSector = fatSectorAt(ASector / idsPerSector);
-    uint32_t next = 0;
-    if (fatSector >= MaxRegularSector ||
-        !AReadAt(sectorOffset(fatSector) + int64_t(ASector % idsPerSector) * 4, &next, 4))
-      Refuse("the FAT entry of sector " + std::to_string(ASector) + " lies outside the file");
-    return qFromLittleEndian(next);
-  };
-
-  // The directory's sector chain, read whole: it is bounded by MaxEntries.
-  const uint32_t entriesPerSector = uint32_t(sectorSize / sizeof(TCfbDirectoryEntry));
-  const uint32_t maxSectors = (TCompoundLimits::MaxEntries + 1 + entriesPerSector - 1) / entriesPerSector +
-                              1;  // the root and some unused slack
-  std::vector<uint32_t> chain;
-  std::unordered_set<uint32_t> inChain;
-  for (uint32_t sector = qFromLittleEndian(header.FirstDirectorySector); sector != EndOfChain;
-       sector = nextSector(sector)) {
-    if (sector >= MaxRegularSector || int64_t(sector) >= fileSectors)
-      Refuse("directory sector " + std::to_string(chain.size()) + " is " + std::to_string(sector) + ", outside the " +
-             std::to_string(fileSectors) + " sectors of the file");
-    if (!inChain.insert(sector).second)
-      Refuse("the directory's sector chain returns to sector " + std::to_string(sector));
-    if (chain.size() >= 2 * maxSectors)
-      Refuse("the directory is longer than " + std::to_string(chain.size()) + " sectors");
-    chain.push_back(sector);
-  }
-  if (chain.empty()) Refuse("no directory sector");
-  const uint32_t entryCount = uint32_t(chain.size()) * entriesPerSector;
-  const auto entryAt = [&](uint32_t AId) {
-    TCfbDirectoryEntry entry;
-    const int64_t offset = sectorOffset(chain[AId / entriesPerSector]) + int64_t(AId % entriesPerSector) * 128;
-    if (!AReadAt(offset, &entry, sizeof entry)) Refuse("entry " + std::to_string(AId) + " lies outside the file");
-    return entry;
-  };
-
-  const TCfbDirectoryEntry root = entryAt(0);
-  if (root.ObjectType != RootObject) Refuse("entry 0 is of type " + std::to_string(root.ObjectType) + ", not root");
-
-  // Every tree once, with an explicit stack; an entry reached twice is a loop or a shared
-  // subtree, both damage.
-  struct TVisit {
-    uint32_t Id;
-    uint32_t Storage;  // ordinal of the storage whose tree holds the entry
-    int StorageDepth;
-    int TreeDepth;
-  };
-  std::vector<uint8_t> seen(entryCount, 0);
-  std::vector<uint32_t> perStorage{0};
-  std::vector<TVisit> stack;
-  seen[0] = 1;
-  if (qFromLittleEndian(root.Child) != NoStream) stack.push_back({qFromLittleEndian(root.Child), 0, 1, 1});
-  uint32_t total = 1;
-  while (!stack.empty()) {
-    const TVisit visit = stack.back();
-    stack.pop_back();
-    if (visit.Id >= entryCount)
-      Refuse("a link to entry " + std::to_string(visit.Id) + ", beyond the " + std::to_string(entryCount) +
-             " entries of the directory");
-    if (seen[visit.Id]) Refuse("entry " + std::to_string(visit.Id) + " is reached twice");
-    seen[visit.Id] = 1;
-    if (++total > TCompoundLimits::MaxEntries)
-      Refuse("more than " + std::to_string(TCompoundLimits::MaxEntries) + " entries");
-    if (++perStorage[visit.Storage] > TCompoundLimits::MaxEntriesPerStorage)
-      Refuse("a storage with more than " + std::to_string(TCompoundLimits::MaxEntriesPerStorage) + " elements");
-    if (visit.TreeDepth > TCompoundLimits::MaxTreeDepth)
-      Refuse("entry " + std::to_string(visit.Id) + " lies " + std::to_string(visit.TreeDepth) + " links deep");
-    const TCfbDirectoryEntry entry = entryAt(visit.Id);
-    if (entry.ObjectType != StorageObject && entry.ObjectType != StreamObject)
-      Refuse("entry " + std::to_string(visit.Id) + " of type " + std::to_string(entry.ObjectType) +
-             " inside a storage");
-    for (const uint32_t sibling : {qFromLittleEndian(entry.LeftSibling), qFromLittleEndian(entry.RightSibling)})
-      if (sibling != NoStream) stack.push_back({sibling, visit.Storage, visit.StorageDepth, visit.TreeDepth + 1});
-    const uint32_t child = qFromLittleEndian(entry.Child);
-    if (entry.ObjectType == StorageObject && child != NoStream) {
-      if (visit.StorageDepth + 1 > TCompoundLimits::MaxStorageDepth)
-        Refuse("storages nested deeper than " + std::to_string(TCompoundLimits::MaxStorageDepth) + " levels");
-      perStorage.push_back(0);
-      stack.push_back({child, uint32_t(perStorage.size() - 1), visit.StorageDepth + 1, visit.TreeDepth + 1});
-    }
-  }
-  return qFromLittleEndian(root.LeftSibling) != NoStream || qFromLittleEndian(root.RightSibling) != NoStream;
-}
 
 // ---- TCompoundStream ----
 

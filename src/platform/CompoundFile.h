@@ -138,15 +138,6 @@ struct TCompoundStorage::TOpened {
   std::optional<TCompoundStream> Stream;
 };
 
-// Checks the directory of a compound file (MS-CFB 2.2, 2.6) without recursion: the header, the
-// sector chain of the directory (no loop, within the file), and the red-black trees of all
-// storages (no entry reached twice, every link inside the directory, the TCompoundLimits
-// bounds). AReadAt reads ACount bytes at AOffset and answers false when they are not all there.
-// Raises TCompoundFileError naming the entry and the numbers. Returns whether the root entry
-// has sibling links, which MS-CFB forbids and libgsf mishandles.
-bool CheckCompoundDirectory(int64_t AFileSize,
-                            const std::function<bool(int64_t AOffset, void* ABuffer, size_t ACount)>& AReadAt);
-
 // Builds a new compound file in memory. Element names are given as they are meant (a
 // leading U+0001 included); storages are created by the path of names to them.
 class TCompoundFileWriter {

@@ -5,9 +5,12 @@
 #include "platform/FileTimes.h"
 #include "rename/FileNameScheme.h"
 #include "rename/FolderListing.h"
+#include "rename/ReadAhead.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 
 namespace kavio::rename {
 
@@ -37,21 +40,21 @@ TScanResult TPreviewScan::ReadFolder(const QByteArray& AFolder, const TScanOptio
 }
 
 std::optional<platform::TIdMessage> TPreviewScan::ReadHeader(int AFd, const QString& APath, TMailKind AKind) {
+  QByteArray stream;
   bool ok = false;
   switch (AKind) {
     case TMailKind::Eml:
-      ok = FViewMail.GetEmlData(AFd, FStream);
+      ok = FViewMail.GetEmlData(AFd, stream);
       break;
     case TMailKind::MsgOutlook:
-      ok = FViewMail.GetMsgData_OutLook(APath, FStream);
+      ok = FViewMail.GetMsgData_OutLook(APath, stream);
       break;
     case TMailKind::MsgDirect:
-      ok = FViewMail.GetMsgData_OxMsg(AFd, FStream);
+      ok = FViewMail.GetMsgData_OxMsg(AFd, stream);
       break;
   }
   std::optional<platform::TIdMessage> header;
-  if (ok) header.emplace().LoadHeaders(FStream);
-  FStream.clear();
+  if (ok) header.emplace().LoadHeaders(stream);
   return header;
 }
 
@@ -87,13 +90,12 @@ bool TPreviewScan::ReadMail(const QString& APath, TMailKind AKind) {
   return true;
 }
 
-TPreviewRow TPreviewScan::ScanFile(const platform::TFolder& AFolder, const QByteArray& AName,
-                                   const TScanOptions& AOptions) {
+TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions) {
   TPreviewRow row;
   row.OldNameBytes = AName;
   row.NewNameBytes = AName;
   row.OldName = platform::DisplayName(AName);
-  TMailFile file = ReadMailFile(AFolder, AName, AOptions.Kind);
+  TMailFile& file = AFile;
   if (file.Error != 0) return row;  // vanished since the listing
   row.OldTime = platform::LastWriteTime(file.Status);
   row.OldTimeText = platform::InstantText(row.OldTime, FLocale);
@@ -128,8 +130,18 @@ TScanResult TPreviewScan::ScanFolder(const platform::TFolder& AFolder, const QLi
     return result;
   }
   result.Rows.reserve(ANames.size());
-  for (const QByteArray& name : ANames) {
-    TPreviewRow row = ScanFile(AFolder, name, AOptions);
+  // Reading the files (open, read, parse) is most of a scan and shares nothing between files:
+  // helper threads may read ahead while the rows are formed and reported here, in order.
+  // Outlook reads one file at a time.
+  const unsigned helpers = AOptions.ReadAhead && AOptions.Kind != TMailKind::MsgOutlook
+                               ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1
+                               : 0;
+  TReadAhead<TMailFile> files(
+      size_t(ANames.size()),
+      [&](size_t AIndex) { return ReadMailFile(AFolder, ANames[qsizetype(AIndex)], AOptions.Kind); }, helpers);
+  for (qsizetype i = 0; i < ANames.size(); ++i) {
+    const QByteArray& name = ANames[i];
+    TPreviewRow row = ScanFile(name, files.Take(size_t(i)), AOptions);
     if (row.State == TRowState::Unreadable) ++result.UnreadableCount;
     if (row.State == TRowState::Vanished) ++result.VanishedCount;
     if (AOnRow) AOnRow(row);

@@ -29,6 +29,10 @@ struct TScanOptions {
   TMailKind Kind = TMailKind::Eml;
   bool UsePreStrg = false;   // "Jahr, Monat und Tag dem Dateinamen voranstellen"
   bool UseFromStrg = false;  // "den Absender dem Dateinamen voranstellen"
+  // Read the files ahead on helper threads (not for Outlook), for scans of large folders that
+  // nobody watches row by row. Without, each file is read when its row is due: a file that
+  // changes during a scan is read as it is at its turn.
+  bool ReadAhead = false;
 };
 
 enum class TRowState {
@@ -98,7 +102,8 @@ class TPreviewScan {
 
   // Reads one mail file of a folder with the reader of the kind: the file is opened once
   // (without following a link, without blocking, only a regular file) and its status and header
-  // come from that descriptor; the Outlook route goes by the file's path.
+  // come from that descriptor; the Outlook route goes by the file's path. Except for Outlook it
+  // may run on several threads at once (the scan reads ahead so).
   TMailFile ReadMailFile(const platform::TFolder& AFolder, const QByteArray& AName, TMailKind AKind);
 
   // Reads one mail by its path with the reader of the kind into IdMessage1; false when the
@@ -109,7 +114,7 @@ class TPreviewScan {
   const platform::TIdMessage& IdMessage1() const { return FIdMessage1; }
 
  private:
-  TPreviewRow ScanFile(const platform::TFolder& AFolder, const QByteArray& AName, const TScanOptions& AOptions);
+  TPreviewRow ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions);
   // The reader of the kind on an opened file (or, for Outlook, the path): the header, or none.
   std::optional<platform::TIdMessage> ReadHeader(int AFd, const QString& APath, TMailKind AKind);
 
@@ -117,7 +122,6 @@ class TPreviewScan {
   extract::IReporter& FReporter;
   QLocale FLocale;
   platform::TIdMessage FIdMessage1;
-  QByteArray FStream;  // reused between files: no allocation per file
 };
 
 }  // namespace kavio::rename

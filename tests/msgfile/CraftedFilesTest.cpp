@@ -4,6 +4,7 @@
 
 #include "CraftedCfb.h"
 #include "MsgBuilder.h"
+#include "SameAnswers.h"
 #include "msgfile/MapiTags.h"
 #include "msgfile/MsgError.h"
 #include "msgfile/OxMessage.h"
@@ -59,6 +60,7 @@ TEST_P(CraftedFiles, RefusedOrRead) {
     EXPECT_THROW(message.LoadFromBytes(bytes), msgfile::TMsgError);
     EXPECT_EQ(message.Properties().Count(), 0);
   }
+  test::ExpectSameAnswers(bytes, c.Name);
   // The route through a descriptor decides the same.
   QTemporaryFile file;
   ASSERT_TRUE(file.open());
@@ -138,5 +140,6 @@ TEST(CraftedFiles, DamagedElements) {
     } else {
       EXPECT_THROW(message.LoadFromBytes(broken), msgfile::TMsgError) << c.Name;
     }
+    test::ExpectSameAnswers(broken, c.Name);
   }
 }

@@ -4,12 +4,15 @@
 
 #include "MsgGenerator.h"
 #include "RtfCompressor.h"
+#include "SameAnswers.h"
 #include "TestSupport.h"
 #include "msgfile/CompressedRtf.h"
 #include "msgfile/MapiTags.h"
 #include "msgfile/OxMessage.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 
 using namespace kavio;
 
@@ -33,6 +36,33 @@ TEST(GeneratedFiles, ReadBackAsGenerated) {
       EXPECT_TRUE(rtf->AsString().startsWith(QStringLiteral("{\\rtf1\\ansi")));
       EXPECT_EQ(rtf->ValueLength, options.RtfBytes);
     }
+  }
+}
+
+// The load of the asked values alone answers as the whole load: generated messages of every
+// kind, and the sample files where they are there.
+TEST(GeneratedFiles, AskedValuesAnswerAsTheWholeTree) {
+  struct TKind {
+    const char* Name;
+    bool Unicode;
+    int Attachments;
+    bool Embedded;
+  };
+  for (const TKind& kind : {TKind{"unicode", true, 0, false}, TKind{"ansi", false, 0, false},
+                            TKind{"attachments", true, 3, true}, TKind{"ansi_attachments", false, 2, true}}) {
+    tools::TMsgGeneratorOptions options;
+    options.Unicode = kind.Unicode;
+    options.Attachments = kind.Attachments;
+    options.EmbeddedMessage = kind.Embedded;
+    options.BodyBytes = 5000;  // regular sectors beside the mini stream
+    tools::TMsgGenerator generator(11, options);
+    for (int i = 0; i < 20; ++i) test::ExpectSameAnswers(generator.Next().Bytes, kind.Name + std::to_string(i));
+  }
+  const QDir samples(QStringLiteral(KAVIO_SAMPLES "/msg"));
+  for (const QString& name : samples.entryList({QStringLiteral("*.msg")}, QDir::Files)) {
+    QFile file(samples.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    test::ExpectSameAnswers(file.readAll(), name.toStdString());
   }
 }
 

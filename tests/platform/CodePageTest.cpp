@@ -25,6 +25,19 @@ TEST(CodePage, DecodesWindowsCodePages) {
   for (const auto& c : cases) EXPECT_EQ(DecodeCodePage(c.Bytes, c.CodePage), c.Expected) << c.Name;
 }
 
+// Plain ASCII text is decoded without iconv in the code pages that keep ASCII; iconv, made to
+// run by one more byte, reads it the same.
+TEST(CodePage, AsciiReadsAsIconvReadsIt) {
+  QByteArray ascii;
+  for (int c = 1; c < 0x80; ++c) ascii += char(c);
+  for (const unsigned codePage : {874u, 936u, 949u, 950u, 1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u, 1257u, 1258u,
+                                  20127u, 28591u, 65001u}) {
+    const QString viaIconv = DecodeCodePage(ascii + "\xff", codePage).chopped(1);
+    EXPECT_EQ(DecodeCodePage(ascii, codePage), viaIconv) << codePage;
+    EXPECT_EQ(viaIconv, QString::fromLatin1(ascii)) << codePage;
+  }
+}
+
 TEST(CodePage, AnsiCodePageOfLocale) {
   EXPECT_EQ(AnsiCodePageOfLocale(1031), 1252u);  // German
   EXPECT_EQ(AnsiCodePageOfLocale(1049), 1251u);  // Russian

@@ -78,6 +78,45 @@ TEST_F(GeneratedFolderTest, EveryRowHasTheNameAndDateTheGeneratorWrote) {
   }
 }
 
+// Reading ahead on helper threads changes nothing of the result: the same rows in the same
+// order, the same warnings at the same rows.
+TEST_F(GeneratedFolderTest, ReadingAheadGivesTheSameRowsAndWarnings) {
+  Generate({.Count = 400, .BodyKb = 1, .Seed = 3});
+  for (const char* name : {"0100 unreadable.eml", "0250 unreadable.eml"}) QDir(Dir.path()).mkdir(name);
+  struct TScan {
+    QList<TPreviewRow> Rows;
+    QStringList Events;  // rows and warnings as they came
+  };
+  const auto scan = [&](bool AReadAhead) {
+    TScan out;
+    Reporter.FEntries.clear();
+    TScanOptions options{TMailKind::Eml, true, true};
+    options.ReadAhead = AReadAhead;
+    QList<QByteArray> names;
+    for (const QString& name : QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name))
+      names << QFile::encodeName(name);
+    out.Rows = Scan.ScanNames(QFile::encodeName(Dir.path()), names, options,
+                              [&](const TPreviewRow& ARow) {
+                                for (const auto& entry : Reporter.FEntries) out.Events << entry.Text;
+                                Reporter.FEntries.clear();
+                                out.Events << ARow.OldName;
+                              })
+                   .Rows;
+    return out;
+  };
+  const TScan inOrder = scan(false);
+  const TScan ahead = scan(true);
+  ASSERT_EQ(ahead.Rows.size(), 402);
+  EXPECT_EQ(ahead.Events, inOrder.Events);
+  EXPECT_EQ(ahead.Events.filter(QStringLiteral("konnten nicht richtig gelesen werden")).size(), 2);
+  for (qsizetype i = 0; i < ahead.Rows.size(); ++i) {
+    EXPECT_EQ(ahead.Rows[i].NewNameBytes, inOrder.Rows[i].NewNameBytes) << i;
+    EXPECT_EQ(ahead.Rows[i].MailDate, inOrder.Rows[i].MailDate) << i;
+    EXPECT_EQ(ahead.Rows[i].OldTime, inOrder.Rows[i].OldTime) << i;
+    EXPECT_EQ(ahead.Rows[i].State, inOrder.Rows[i].State) << i;
+  }
+}
+
 TEST_F(GeneratedFolderTest, SenderAndSubjectAreDecodedAsWritten) {
   const auto mails = Generate({.Count = 300, .BodyKb = 1, .Seed = 5});
   for (const auto& mail : mails) {
