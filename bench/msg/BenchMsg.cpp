@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The preview scan of the direct ".msg" route over 10,000 generated files of about 30 KB, and
-// the floor: opening, reading and closing each file. Counters: files per second, the largest
+// The preview scan of the direct ".msg" route over 10,000 generated files of about 30 KB, in
+// order and read ahead, and the floor: opening, reading and closing each file. Counters: files
+// per second (per CPU second of the calling thread, and per wall-clock second), the largest
 // file, and the peak resident memory of the scan (VmHWM, reset before it where the kernel
 // allows) beside the limit of twice the largest file plus 50 MB.
 
@@ -93,6 +94,8 @@ void SetCounters(benchmark::State& AState, long APeakKiB, bool APeakReset, doubl
   AState.counters["peak_was_reset"] = APeakReset ? 1 : 0;
 }
 
+// Argument 0: each file read when its row is due (the window); 1: read ahead on helper threads
+// (kavio-cli), where files_per_s_wall counts.
 void BM_PreviewMsgDirect(benchmark::State& AState) {
   const TCorpus& corpus = Corpus();
   TNullReporter reporter;
@@ -102,6 +105,7 @@ void BM_PreviewMsgDirect(benchmark::State& AState) {
   options.Kind = rename::TMailKind::MsgDirect;
   options.UsePreStrg = true;
   options.UseFromStrg = true;
+  options.ReadAhead = AState.range(0) != 0;
   scan.ReadFiles(corpus.Dir.path(), options);  // warm: the page cache holds the files
   const bool reset = ResetPeak();
   int rows = 0;
@@ -141,7 +145,7 @@ void BM_FloorReadWholeFiles(benchmark::State& AState) {
 }  // namespace
 
 BENCHMARK(BM_FloorReadWholeFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PreviewMsgDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PreviewMsgDirect)->ArgName("read_ahead")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   ::setenv("TZ", "Europe/Berlin", 1);

@@ -47,17 +47,28 @@ if [ ! -f "$scratch/large-2gb/large.msg" ]; then
 fi
 folders+=("$scratch/large-2gb")
 
-# One timed run: prints "wall_seconds cpu_seconds peak_kib" (CPU: user and system time, which
-# other load on the machine does not stretch as it stretches the wall time).
+# Five timed runs after one to warm the page cache: prints the medians "wall_seconds
+# cpu_seconds peak_kib". Wall time is read around each run from bash's microsecond clock; CPU
+# time (user and system, which other load on the machine does not stretch as it stretches the
+# wall time) and peak memory come from GNU time.
 measure() {
-  local log
+  local log runs=5 i start end
   log=$(mktemp)
-  /usr/bin/time -v -o "$log" "$@" >/dev/null 2>&1 || true
-  awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + p[i] }
-              /User time \(seconds\)|System time \(seconds\)/ { cpu += $2 }
-              /Maximum resident set size/ { kb = $2 }
-              END { printf "%.3f %.3f %d\n", s, cpu, kb }' "$log"
-  rm -f "$log"
+  "$@" >/dev/null 2>&1 || true
+  for ((i = 0; i < runs; ++i)); do
+    start=$EPOCHREALTIME
+    /usr/bin/time -f '%U %S %M' -o "$log.run" "$@" >/dev/null 2>&1 || true
+    end=$EPOCHREALTIME
+    read -r user system peak <"$log.run"
+    echo "$start $end $user $system $peak" >>"$log"
+  done
+  awk '{ wall[NR] = $2 - $1; cpu[NR] = $3 + $4; peak[NR] = $5 }
+       function median(a, n,   i, j, t) {
+         for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+         return a[int((n + 1) / 2)]
+       }
+       END { printf "%.4f %.3f %d\n", median(wall, NR), median(cpu, NR), median(peak, NR) }' "$log"
+  rm -f "$log" "$log.run"
 }
 
 printf '%-16s %5s | %7s %7s %8s %7s | %7s %7s %8s %7s | %6s %6s\n' folder files \
@@ -65,15 +76,14 @@ printf '%-16s %5s | %7s %7s %8s %7s | %7s %7s %8s %7s | %6s %6s\n' folder files 
 echo "                       | kavio-cli preview --kind msg            | node read-msg.js (@kenjiuno/msgreader)"
 for dir in "${folders[@]}"; do
   files=$(find "$dir" -maxdepth 1 -iname '*.msg' | wc -l)
-  measure "$cli" preview --kind msg --date --sender --format tsv "$dir" >/dev/null
   read -r kw kc kkb < <(measure "$cli" preview --kind msg --date --sender --format tsv "$dir")
-  measure node "$here/read-msg.js" "$dir" >/dev/null
   read -r nw nc nkb < <(measure node "$here/read-msg.js" "$dir")
   awk -v name="$(basename "$dir")" -v f="$files" -v kw="$kw" -v kc="$kc" -v kkb="$kkb" \
       -v nw="$nw" -v nc="$nc" -v nkb="$nkb" 'BEGIN {
-    kr = (kc > 0) ? f / kc : 0; nr = (nc > 0) ? f / nc : 0
-    xw = (kw > 0) ? nw / kw : 0; xc = (kc > 0) ? nc / kc : 0
-    printf "%-16s %5d | %7.2f %7.2f %8.0f %7.1f | %7.2f %7.2f %8.0f %7.1f | %5.1fx %5.1fx\n",
+    # GNU time counts CPU time in hundredths: below 0.02 s a ratio says nothing.
+    kr = (kc >= 0.02) ? sprintf("%8.0f", f / kc) : "       -"; nr = (nc >= 0.02) ? sprintf("%8.0f", f / nc) : "       -"
+    xw = (kw > 0) ? sprintf("%5.1fx", nw / kw) : "     -"; xc = (kc >= 0.02) ? sprintf("%5.1fx", nc / kc) : "     -"
+    printf "%-16s %5d | %7.3f %7.2f %s %7.1f | %7.3f %7.2f %s %7.1f | %s %s\n",
            name, f, kw, kc, kr, kkb / 1024, nw, nc, nr, nkb / 1024, xw, xc }'
 done
-echo "files/s: per CPU second; x_wall, x_cpu: msgreader's time divided by kavio-cli's"
+echo "files/s: per CPU second; x_wall, x_cpu: msgreader's time divided by kavio-cli's (-: too short to count)"

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
@@ -41,13 +42,50 @@ bool ReadAtDescriptor(int AFd, int64_t AOffset, void* ABuffer, size_t ACount) {
 
 // One directory entry in host byte order, its name ended at the first U+0000.
 struct TEntryFacts {
-  char16_t Name[32];
+  char16_t Name[32] = {};
   uint8_t NameUnits = 0;
   uint8_t Type = 0;
   uint32_t Left = NoStream, Right = NoStream, Child = NoStream;
   uint32_t Start = EndOfChain;
   uint64_t Size = 0;
 };
+
+// The name of an entry as libgsf reads it, so that both readers find the same elements: none
+// for a length of 0 or beyond the field's 64 bytes; else the code units the length covers (a
+// half one counts), up to the first U+0000; none when they are no valid UTF-16. libgsf also
+// takes a name stored in 8 bits: the bytes up to a NUL byte at the last position the length
+// covers, when they are valid UTF-8.
+static void ReadName(const TDirectoryEntry& AEntry, TEntryFacts& AFacts) {
+  AFacts.NameUnits = 0;
+  const unsigned length = qFromLittleEndian(AEntry.NameLength);
+  if (length == 0 || length > sizeof AEntry.Name) return;
+  const auto* bytes = reinterpret_cast<const char*>(AEntry.Name);
+  if (const void* nul = std::memchr(bytes, 0, length); nul == bytes + length - 1 && length > 1) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString name = utf8.decode(QByteArrayView(bytes, length - 1));
+    if (!utf8.hasError()) {
+      const qsizetype units = std::min<qsizetype>(name.size(), 32);
+      std::copy_n(name.utf16(), units, AFacts.Name);
+      AFacts.NameUnits = uint8_t(units);
+      return;
+    }
+  }
+  unsigned n = 0;
+  for (const unsigned units = (length + 1) / 2; n < units; ++n) {
+    const char16_t unit = qFromLittleEndian(AEntry.Name[n]);
+    if (unit == 0) break;
+    AFacts.Name[n] = unit;
+  }
+  for (unsigned i = 0; i < n; ++i) {
+    const bool high = QChar::isHighSurrogate(AFacts.Name[i]);
+    if (high && i + 1 < n && QChar::isLowSurrogate(AFacts.Name[i + 1])) {
+      ++i;
+    } else if (high || QChar::isLowSurrogate(AFacts.Name[i])) {
+      return;  // an unpaired surrogate: no name
+    }
+  }
+  AFacts.NameUnits = uint8_t(n);
+}
 
 class TCompoundDirectory::TFile {
  public:
@@ -181,15 +219,7 @@ void TCompoundDirectory::TFile::ReadDirectory() {
   for (size_t id = 0; id < raw.size(); ++id) {
     const TDirectoryEntry& entry = raw[id];
     TEntryFacts& facts = FEntries[id];
-    const unsigned length = qFromLittleEndian(entry.NameLength);
-    const unsigned units = length >= 2 ? std::min(length / 2 - 1, 31u) : 0;
-    unsigned n = 0;
-    for (; n < units; ++n) {
-      const char16_t unit = qFromLittleEndian(entry.Name[n]);
-      if (unit == 0) break;
-      facts.Name[n] = unit;
-    }
-    facts.NameUnits = uint8_t(n);
+    ReadName(entry, facts);
     facts.Type = entry.ObjectType;
     facts.Left = qFromLittleEndian(entry.LeftSibling);
     facts.Right = qFromLittleEndian(entry.RightSibling);

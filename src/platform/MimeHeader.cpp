@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QVarLengthArray>
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -432,10 +434,19 @@ QByteArray FormatMailDate(const QDateTime& AInstant) {
   if (local.offsetFromUtc() % 60 != 0) local = AInstant.toUTC();
   const int offset = local.offsetFromUtc() / 60;
   const int absOffset = offset < 0 ? -offset : offset;
-  const QString text =
-      QLocale::c().toString(local, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")) + QLatin1Char(offset < 0 ? '-' : '+') +
-      QStringLiteral("%1%2").arg(absOffset / 60, 2, 10, QLatin1Char('0')).arg(absOffset % 60, 2, 10, QLatin1Char('0'));
-  return text.toLatin1();
+  // RFC 5322 3.3, with the English names it prescribes; written by hand, as this runs for every
+  // ".msg" file of a scan.
+  static constexpr const char* DayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  static constexpr const char* MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const QDate date = local.date();
+  const QTime time = local.time();
+  char text[40];
+  const int length =
+      std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02d%02d", DayNames[date.dayOfWeek() - 1],
+                    date.day(), MonthNames[date.month() - 1], date.year(), time.hour(), time.minute(), time.second(),
+                    offset < 0 ? '-' : '+', absOffset / 60, absOffset % 60);
+  return QByteArray(text, std::clamp(length, 0, int(sizeof text) - 1));
 }
 
 QByteArray GenerateHeaderBlock(const QString& ASubject, const QDateTime& ADate, const QString& AName,

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,7 +26,11 @@ class TReadAhead {
  public:
   TReadAhead(size_t ACount, std::function<T(size_t)> AWork, unsigned AHelpers, size_t AWindow = 128)
       : FCount(ACount), FWindow(AWindow == 0 ? 1 : AWindow), FWork(std::move(AWork)), FSlots(FWindow) {
-    for (unsigned i = 0; i < AHelpers && i < ACount; ++i) FHelpers.emplace_back([this] { Help(); });
+    try {
+      for (unsigned i = 0; i < AHelpers && i < ACount; ++i) FHelpers.emplace_back([this] { Help(); });
+    } catch (const std::system_error&) {
+      // No more threads to be had: the caller does the rest.
+    }
   }
   TReadAhead(const TReadAhead&) = delete;
   TReadAhead& operator=(const TReadAhead&) = delete;

@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 using namespace kavio::platform;
@@ -238,4 +239,39 @@ TEST(CompoundDirectory, ReadsLargeFilesFromTheDescriptor) {
     EXPECT_EQ(directory.ReadStream(element.Id), directory.Name(element.Id) == u"large" ? large : QByteArray("t"));
   EXPECT_EQ(::lseek(temporary.handle(), 0, SEEK_CUR), 7);
   EXPECT_THROW(TCompoundDirectory::OpenFromBytes(QByteArray(4096, 'x')), TCompoundFileError);
+}
+
+// Odd names come out as libgsf reads them, so that both readers find the same elements.
+TEST(CompoundDirectory, NamesReadAsLibgsfReadsThem) {
+  const QByteArray file = DirectoryFixture();
+  const qsizetype small = EntryOffset(file, QStringLiteral("small"));
+  ASSERT_GE(small, 0);
+  const auto setLength = [&](QByteArray& AFile, uint16_t ALength) {
+    qToLittleEndian<uint16_t>(ALength, AFile.data() + small + 64);
+  };
+  const struct {
+    const char* Name;
+    std::function<void(QByteArray&)> Change;
+  } cases[] = {
+      {"length_0", [&](QByteArray& f) { setLength(f, 0); }},
+      {"length_beyond_the_field", [&](QByteArray& f) { setLength(f, 70); }},
+      {"length_shorter_than_the_name", [&](QByteArray& f) { setLength(f, 6); }},
+      {"odd_length", [&](QByteArray& f) { setLength(f, 7); }},
+      {"unpaired_surrogate", [&](QByteArray& f) { qToLittleEndian<uint16_t>(0xD800, f.data() + small + 2); }},
+      {"eight_bit_name",
+       [&](QByteArray& f) {
+         std::memcpy(f.data() + small, "n\xc3\xa4me\0", 6);
+         setLength(f, 6);
+       }},
+  };
+  for (const auto& c : cases) {
+    QByteArray changed = file;
+    c.Change(changed);
+    QStringList ours, gsf;
+    const auto directory = TCompoundDirectory::OpenFromBytes(changed);
+    for (const auto& element : directory.Elements()) ours << directory.Name(element.Id).toString();
+    for (const auto& element : TCompoundStorage::OpenFromBytes(changed).Elements()) gsf << element.Name;
+    EXPECT_EQ(ours, gsf) << c.Name;
+    EXPECT_FALSE(ours.contains(QStringLiteral("small"))) << c.Name;
+  }
 }

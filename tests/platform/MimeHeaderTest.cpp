@@ -250,6 +250,9 @@ TEST(MimeHeader, GeneratedBlockReadsBackTheSameValues) {
 TEST(MimeHeader, DateIsWrittenWithTheOffsetInForceAtThatInstant) {
   EXPECT_EQ(FormatMailDate(Utc(2015, 2, 3, 8, 15, 0)), QByteArray("Tue, 03 Feb 2015 09:15:00 +0100"));
   EXPECT_EQ(FormatMailDate(Utc(2015, 7, 1, 22, 30, 0)), QByteArray("Thu, 02 Jul 2015 00:30:00 +0200"));
+  // The ends of the name tables.
+  EXPECT_EQ(FormatMailDate(Utc(2023, 12, 31, 12, 0, 5)), QByteArray("Sun, 31 Dec 2023 13:00:05 +0100"));
+  EXPECT_EQ(FormatMailDate(Utc(2023, 12, 31, 23, 0, 0)), QByteArray("Mon, 01 Jan 2024 00:00:00 +0100"));
 }
 
 TEST(Rfc2047, EncodedWordsStayWithinTheirLength) {
