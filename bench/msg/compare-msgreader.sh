@@ -3,11 +3,10 @@
 # Side by side, whole process against whole process: `kavio-cli preview --kind msg` and the npm
 # package @kenjiuno/msgreader (read-msg.js, which reads name, sender and date the same way) over
 # the same folders of ".msg" files: the sample files, kavio-make-msg folders, and one sparse
-# message of 2 GB. Wall time and peak memory come from /usr/bin/time -v; each run goes twice and
-# the second (warm page cache) counts.
+# message of 2 GB. The two run in turn, eleven times each; the medians count.
 #
 # msgreader is installed with npm into a scratch folder outside the repository, only for this
-# comparison: it is no dependency of the build or the tests. Needs node, npm, GNU time and a
+# comparison: it is no dependency of the build or the tests. Needs node, npm, python3 and a
 # build with kavio-cli, kavio-make-msg and kavio-make-crafted-msg:
 #   cmake --build build --target kavio-cli kavio-make-msg kavio-make-crafted-msg
 #   bench/msg/compare-msgreader.sh [BUILD [SCRATCH]]      (defaults: build, /tmp/msgreader-bench)
@@ -47,28 +46,38 @@ if [ ! -f "$scratch/large-2gb/large.msg" ]; then
 fi
 folders+=("$scratch/large-2gb")
 
-# Five timed runs after one to warm the page cache: prints the medians "wall_seconds
-# cpu_seconds peak_kib". Wall time is read around each run from bash's microsecond clock; CPU
-# time (user and system, which other load on the machine does not stretch as it stretches the
-# wall time) and peak memory come from GNU time.
-measure() {
-  local log runs=5 i start end
-  log=$(mktemp)
-  "$@" >/dev/null 2>&1 || true
-  for ((i = 0; i < runs; ++i)); do
-    start=$EPOCHREALTIME
-    /usr/bin/time -f '%U %S %M' -o "$log.run" "$@" >/dev/null 2>&1 || true
-    end=$EPOCHREALTIME
-    read -r user system peak <"$log.run"
-    echo "$start $end $user $system $peak" >>"$log"
-  done
-  awk '{ wall[NR] = $2 - $1; cpu[NR] = $3 + $4; peak[NR] = $5 }
-       function median(a, n,   i, j, t) {
-         for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-         return a[int((n + 1) / 2)]
-       }
-       END { printf "%.4f %.3f %d\n", median(wall, NR), median(cpu, NR), median(peak, NR) }' "$log"
-  rm -f "$log" "$log.run"
+# One folder: the two commands run in turn, A B A B ..., eleven times each after one warm-up
+# run each (the page cache holds the files), so that a drift of the machine's speed touches both
+# alike. Each run is started and reaped directly (no timing program in between, whose own start
+# would count): wall time from a monotonic clock, CPU time (user and system, which other load on
+# the machine does not stretch as it stretches the wall time) and peak memory from the kernel's
+# accounting of the child. Prints the medians, and the median of the pairs' ratios.
+compare() {  # name files -- kavio-cli command -- msgreader command
+  python3 - "$@" <<'PY'
+import os, statistics, sys, time
+name, files = sys.argv[1], int(sys.argv[2])
+rest = sys.argv[4:]
+split = rest.index("--")
+commands = [rest[:split], rest[split + 1:]]
+def run(command):
+    start = time.monotonic()
+    pid = os.posix_spawnp(command[0], command, os.environ,
+                          file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+                                        (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
+    _, _, usage = os.wait4(pid, 0)
+    return time.monotonic() - start, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+for command in commands:
+    run(command)
+pairs = [(run(commands[0]), run(commands[1])) for _ in range(11)]
+med = lambda values: statistics.median(values)
+k = [med(p[0][i] for p in pairs) for i in range(3)]
+n = [med(p[1][i] for p in pairs) for i in range(3)]
+xw = med(p[1][0] / p[0][0] for p in pairs)
+xc = med(p[1][1] / p[0][1] for p in pairs if p[0][1] > 0)
+rate = lambda cpu: "%8.0f" % (files / cpu) if cpu >= 0.02 else "       -"
+print("%-16s %5d | %7.3f %7.3f %s %7.1f | %7.3f %7.3f %s %7.1f | %5.1fx %5.1fx" %
+      (name, files, k[0], k[1], rate(k[1]), k[2] / 1024, n[0], n[1], rate(n[1]), n[2] / 1024, xw, xc))
+PY
 }
 
 printf '%-16s %5s | %7s %7s %8s %7s | %7s %7s %8s %7s | %6s %6s\n' folder files \
@@ -76,14 +85,8 @@ printf '%-16s %5s | %7s %7s %8s %7s | %7s %7s %8s %7s | %6s %6s\n' folder files 
 echo "                       | kavio-cli preview --kind msg            | node read-msg.js (@kenjiuno/msgreader)"
 for dir in "${folders[@]}"; do
   files=$(find "$dir" -maxdepth 1 -iname '*.msg' | wc -l)
-  read -r kw kc kkb < <(measure "$cli" preview --kind msg --date --sender --format tsv "$dir")
-  read -r nw nc nkb < <(measure node "$here/read-msg.js" "$dir")
-  awk -v name="$(basename "$dir")" -v f="$files" -v kw="$kw" -v kc="$kc" -v kkb="$kkb" \
-      -v nw="$nw" -v nc="$nc" -v nkb="$nkb" 'BEGIN {
-    # GNU time counts CPU time in hundredths: below 0.02 s a ratio says nothing.
-    kr = (kc >= 0.02) ? sprintf("%8.0f", f / kc) : "       -"; nr = (nc >= 0.02) ? sprintf("%8.0f", f / nc) : "       -"
-    xw = (kw > 0) ? sprintf("%5.1fx", nw / kw) : "     -"; xc = (kc >= 0.02) ? sprintf("%5.1fx", nc / kc) : "     -"
-    printf "%-16s %5d | %7.3f %7.2f %s %7.1f | %7.3f %7.2f %s %7.1f | %s %s\n",
-           name, f, kw, kc, kr, kkb / 1024, nw, nc, nr, nkb / 1024, xw, xc }'
+  compare "$(basename "$dir")" "$files" -- "$cli" preview --kind msg --date --sender --format tsv "$dir" \
+    -- node "$here/read-msg.js" "$dir"
 done
-echo "files/s: per CPU second; x_wall, x_cpu: msgreader's time divided by kavio-cli's (-: too short to count)"
+echo "medians of 11 runs each; files/s: per CPU second; x_wall, x_cpu: the median of msgreader's time"
+echo "divided by kavio-cli's, run by run"

@@ -213,6 +213,7 @@ QByteArray CodePageName(unsigned ACodePage) {
 }
 
 bool IsCodePageSupported(unsigned ACodePage) {
+  if (ACodePage == CodePageWindows1252) return true;  // decoded without iconv
   const QByteArray name = CodePageName(ACodePage);
   if (name.isEmpty()) return false;
   bool owned = false;
@@ -246,12 +247,30 @@ bool IsAscii(const QByteArray& AText) {
   return true;
 }
 
+// Windows-1252, the code page of most 8-bit mail texts, from a table: ISO-8859-1 but for
+// 0x80-0x9F, where it has typographic characters and five unassigned bytes (U+FFFD, as iconv
+// refuses them).
+QString DecodeWindows1252(const QByteArray& AText) {
+  static constexpr char16_t High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                        0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+  QString text(AText.size(), Qt::Uninitialized);
+  char16_t* out = reinterpret_cast<char16_t*>(text.data());
+  for (const char c : AText) {
+    const auto byte = static_cast<unsigned char>(c);
+    *out++ = byte >= 0x80 && byte < 0xA0 ? High[byte - 0x80] : char16_t(byte);
+  }
+  return text;
+}
+
 }  // namespace
 
 QString DecodeCodePage(const QByteArray& AText, unsigned ACodePage) {
   if (AText.isEmpty()) return {};
   // Most 8-bit texts of a mail are plain ASCII, the same in all these code pages.
   if (IsAsciiCompatible(ACodePage) && IsAscii(AText)) return QString::fromLatin1(AText);
+  if (ACodePage == CodePageWindows1252) return DecodeWindows1252(AText);
   QByteArray name = CodePageName(ACodePage);
   if (name.isEmpty()) name = "CP1252";
   QString result;

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 using namespace kavio::platform;
 
@@ -36,6 +37,29 @@ TEST(CodePage, AsciiReadsAsIconvReadsIt) {
     EXPECT_EQ(DecodeCodePage(ascii, codePage), viaIconv) << codePage;
     EXPECT_EQ(viaIconv, QString::fromLatin1(ascii)) << codePage;
   }
+}
+
+// Windows-1252 is decoded from a table; iconv reads every byte the same (U+FFFD where it
+// refuses one).
+TEST(CodePage, Windows1252ReadsAsIconvReadsIt) {
+  iconv_t cd = iconv_open("UTF-16LE", "CP1252");
+  ASSERT_NE(cd, iconv_t(-1));
+  QByteArray all;
+  QString expected;
+  for (int b = 1; b < 256; ++b) {
+    char in = char(b);
+    char16_t out = 0;
+    char* inPtr = &in;
+    char* outPtr = reinterpret_cast<char*>(&out);
+    size_t inLeft = 1, outLeft = 2;
+    const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    all += char(b);
+    expected += ok ? QChar(out) : QChar::ReplacementCharacter;
+  }
+  iconv_close(cd);
+  EXPECT_EQ(DecodeCodePage(all, 1252), expected);
+  EXPECT_EQ(expected.count(QChar::ReplacementCharacter), 5);
 }
 
 TEST(CodePage, AnsiCodePageOfLocale) {
