@@ -19,15 +19,14 @@ using namespace cfb;
 
 constexpr uint8_t CfbSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-// Files up to this size are read whole into memory, larger ones from the file as needed.
-constexpr int64_t SmallFileBytes = 4 << 20;
-
 [[noreturn]] void Refuse(const std::string& AText) { throw TCompoundFileError("compound file directory: " + AText); }
 [[noreturn]] void RefuseStream(uint32_t AId, const std::string& AText) {
   throw TCompoundFileError("compound file stream " + std::to_string(AId) + ": " + AText);
 }
 
-bool ReadAtDescriptor(int AFd, int64_t AOffset, void* ABuffer, size_t ACount) {
+}  // namespace
+
+bool cfb::ReadAtDescriptor(int AFd, int64_t AOffset, void* ABuffer, size_t ACount) {
   size_t done = 0;
   while (done < ACount) {
     const ssize_t got = ::pread(AFd, static_cast<char*>(ABuffer) + done, ACount - done, AOffset + int64_t(done));
@@ -37,8 +36,6 @@ bool ReadAtDescriptor(int AFd, int64_t AOffset, void* ABuffer, size_t ACount) {
   }
   return true;
 }
-
-}  // namespace
 
 // One directory entry in host byte order, its name ended at the first U+0000.
 struct TEntryFacts {

@@ -70,6 +70,13 @@ inline constexpr uint8_t StorageObject = 1;
 inline constexpr uint8_t StreamObject = 2;
 inline constexpr uint8_t RootObject = 5;
 
+// Files up to this size are read whole into memory with one read, larger ones as needed.
+inline constexpr int64_t SmallFileBytes = 4 << 20;
+
+// Reads ACount bytes at AOffset of the descriptor's file with pread (its offset does not move);
+// false when they are not all there or the read fails.
+bool ReadAtDescriptor(int AFd, int64_t AOffset, void* ABuffer, size_t ACount);
+
 }  // namespace cfb
 
 // Reads ACount bytes at AOffset into ABuffer; false when they are not all there.

@@ -73,23 +73,9 @@ QByteArray WithoutRootSiblings(const QByteArray& ABytes) {
   return copy;
 }
 
-// Files up to this size are read whole into memory, larger ones from the file as needed.
-constexpr int64_t SmallFileBytes = 4 << 20;
-
 bool ReadAtBytes(const QByteArray& ABytes, int64_t AOffset, void* ABuffer, size_t ACount) {
   if (AOffset < 0 || AOffset > ABytes.size() || int64_t(ACount) > ABytes.size() - AOffset) return false;
   std::memcpy(ABuffer, ABytes.constData() + AOffset, ACount);
-  return true;
-}
-
-bool ReadAtDescriptor(int AFd, int64_t AOffset, void* ABuffer, size_t ACount) {
-  size_t done = 0;
-  while (done < ACount) {
-    const ssize_t got = ::pread(AFd, static_cast<char*>(ABuffer) + done, ACount - done, AOffset + int64_t(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += size_t(got);
-  }
   return true;
 }
 
@@ -194,21 +180,21 @@ TCompoundStorage TCompoundStorage::OpenFromDescriptor(int AFd) {
   if (::fstat(AFd, &info) != 0 || !S_ISREG(info.st_mode))
     throw TCompoundFileError("compound file: descriptor " + std::to_string(AFd) + " is no readable regular file");
   const int64_t size = info.st_size;
-  if (size <= SmallFileBytes) {
+  if (size <= cfb::SmallFileBytes) {
     // One read is cheaper than the many small seeks and reads of libgsf over stdio, and a
     // message of this size costs little memory.
     QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-    if (!ReadAtDescriptor(AFd, 0, bytes.data(), size_t(size)))
+    if (!cfb::ReadAtDescriptor(AFd, 0, bytes.data(), size_t(size)))
       throw TCompoundFileError("compound file: read of " + std::to_string(size) + " bytes failed");
     return OpenFromBytes(bytes);
   }
   const bool rootSiblings = CheckCompoundDirectory(size, [AFd](int64_t AOffset, void* ABuffer, size_t ACount) {
-    return ReadAtDescriptor(AFd, AOffset, ABuffer, ACount);
+    return cfb::ReadAtDescriptor(AFd, AOffset, ABuffer, ACount);
   });
   if (rootSiblings) {
     // Rare damage that only a private copy can mend (see WithoutRootSiblings).
     QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-    if (!ReadAtDescriptor(AFd, 0, bytes.data(), size_t(size)))
+    if (!cfb::ReadAtDescriptor(AFd, 0, bytes.data(), size_t(size)))
       throw TCompoundFileError("compound file: read of " + std::to_string(size) + " bytes failed");
     return OpenFromBytes(bytes);
   }
