@@ -133,7 +133,9 @@ TScanResult TPreviewScan::ScanFolder(const platform::TFolder& AFolder, const QLi
   // Reading the files (open, read, parse) is most of a scan and shares nothing between files:
   // helper threads may read ahead while the rows are formed and reported here, in order.
   // Outlook reads one file at a time.
-  const unsigned helpers = AOptions.ReadAhead && AOptions.Kind != TMailKind::MsgOutlook
+  // Starting a thread costs about what reading a few files does: a handful of files is read here.
+  constexpr qsizetype FewFiles = 16;
+  const unsigned helpers = AOptions.ReadAhead && AOptions.Kind != TMailKind::MsgOutlook && ANames.size() > FewFiles
                                ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1
                                : 0;
   TReadAhead<TMailFile> files(
