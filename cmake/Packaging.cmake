@@ -93,12 +93,16 @@ datiert die Dateien nach einer Bestätigung um, auf Wunsch mit Zip-Backup. Der
 Inhalt der Mails bleibt unverändert. Dieses Paket enthält das Fenster; die
 Befehlszeile steht im Paket kavio-cli.")
 # Besides the libraries: Qt's German texts and the platform plugins, which the window loads by name.
-set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "qt6-translations-l10n, qt6-qpa-plugins")
+# libzip is loaded only when a backup is written or read, so dpkg-shlibdeps does not see it: its
+# package is named after its soname (libzip.so.4: libzip4).
+string(REGEX REPLACE "^libzip\\.so\\.([0-9]+)$" "libzip\\1" kavio_libzip_package "${KAVIO_LIBZIP_SONAME}")
+set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "qt6-translations-l10n, qt6-qpa-plugins, ${kavio_libzip_package}")
 # Wine's free Tahoma gives the window the metrics it was laid out for.
 set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS "fonts-wine")
 set(CPACK_DEBIAN_WINDOW_PACKAGE_SUGGESTS "kavio-cli")
 
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME kavio-cli)
+set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "${kavio_libzip_package}")
 set(CPACK_DEBIAN_CLI_DESCRIPTION
     "Exportierten Maildateien Datum und Absender geben (Befehlszeile)
 kavio-cli liest aus exportierten E-Mails (.eml, Outlook-.msg) Datum und

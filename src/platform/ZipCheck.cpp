@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ZipCheck.h"
 
-#include <zip.h>
+#include "platform/LibZip.h"
+
 #include <QFile>
 #include <memory>
 
@@ -9,8 +10,10 @@ namespace kavio::platform {
 
 namespace {
 
+const TLibZip& Zip() { return *LoadLibZip(); }
+
 struct TZipDeleter {
-  void operator()(zip_t* AArchive) const { zip_discard(AArchive); }
+  void operator()(zip_t* AArchive) const { Zip().zip_discard(AArchive); }
 };
 
 }  // namespace
@@ -19,11 +22,12 @@ bool IsZipArchive(const QString& APath) {
   QFile file(APath);
   if (!file.open(QIODevice::ReadOnly) || file.read(4) != QByteArray("PK\x03\x04", 4)) return false;
   file.close();
+  if (!LoadLibZip()) return false;
   int error = 0;
   // ZIP_CHECKCONS compares the central directory with the local headers it points to.
   const std::unique_ptr<zip_t, TZipDeleter> archive(
-      zip_open(QFile::encodeName(APath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
-  return archive && zip_get_num_entries(archive.get(), 0) > 0;
+      Zip().zip_open(QFile::encodeName(APath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  return archive && Zip().zip_get_num_entries(archive.get(), 0) > 0;
 }
 
 }  // namespace kavio::platform
