@@ -459,10 +459,13 @@ QByteArray GenerateHeaderBlock(const QString& ASubject, const QDateTime& ADate, 
     block += ' ';
   }
   if (!AAddress.isEmpty() || !AName.isEmpty()) {
-    // An address that is no plain addr-spec (an X.500 name with blanks, say) is written as a
-    // quoted local part, so that it comes back unchanged.
+    // An address that is no plain addr-spec, dot-atom "@" dot-atom or domain literal (RFC 5322
+    // 3.4.1), is written as a quoted local part, so that it comes back unchanged: an X.500 name
+    // with blanks, and also "a.@b", "a@b." or "a@b:c", which GMime reads as no address or as
+    // another one.
     static const QRegularExpression addrSpec(
-        QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~.-]+(@[A-Za-z0-9.\\-\\[\\]:]+)?$"));
+        QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*"
+                       "(@([A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*|\\[[A-Za-z0-9.:]+\\]))?$"));
     if (AAddress.isEmpty())
       block += "<\"\">";  // a name without address: GMime reads no mailbox from "<>"
     else if (addrSpec.match(AAddress).hasMatch())

@@ -228,6 +228,12 @@ TEST(MimeHeader, GeneratedBlockReadsBackTheSameValues) {
       {"address_looks_like_encoded_word", "s", Utc(2001, 1, 1, 0, 0, 0), "A", u8"=?ü?B?SGFsbG8=?=@x.de"},
       {"x500_address", "s", Utc(2001, 1, 1, 0, 0, 0), "Exchange User",
        "/O=First Organization/OU=Exchange Administrative Group (FYDIBOHF23SPDLT)/CN=RECIPIENTS/CN=USER"},
+      // Addresses that match no dot-atom, which GMime reads as none or as another in angles.
+      {"address_ending_in_a_dot", "s", Utc(2001, 1, 1, 0, 0, 0), "", "Hans@example."},
+      {"local_part_ending_in_a_dot", "s", Utc(2001, 1, 1, 0, 0, 0), "A", "a.@x.de"},
+      {"two_dots_in_the_domain", "s", Utc(2001, 1, 1, 0, 0, 0), "A", "a@x..de"},
+      {"colon_in_the_domain", "s", Utc(2001, 1, 1, 0, 0, 0), "A", "a@x.de:25"},
+      {"domain_literal", "s", Utc(2001, 1, 1, 0, 0, 0), "A", "a@[192.0.2.1]"},
       {"no_sender", "s", Utc(2001, 1, 1, 0, 0, 0), "", ""},
       {"name_without_address", "s", Utc(2001, 1, 1, 0, 0, 0), "Nur Name", ""},
       {"no_date", "s", QDateTime(), "A", "a@x.de"},
