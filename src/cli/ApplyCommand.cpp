@@ -125,26 +125,14 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
     AOut << ApplyUsageText << Qt::flush;
     return ExitOk;
   }
+  TScanArgs scanArgs;
+  if (const auto status = ReadScanArgs(args, AErr, UsageLine, scanArgs)) return *status;
   rename::TApplyOptions options;
-  options.Scan.UsePreStrg = args.Has("date");
-  options.Scan.UseFromStrg = args.Has("sender");
-  options.Scan.ReadAhead = true;
+  options.Scan = scanArgs.Scan;
   options.Backup = !args.Has("no-backup");
   const bool assumeYes = args.Has("yes");
-  if (const auto kind = args.Value("kind")) {
-    const auto mailKind = MailKindOf(*kind);
-    if (!mailKind) return UsageError(AErr, QStringLiteral("unbekannte Art: ") + EscapedName(*kind), UsageLine);
-    options.Scan.Kind = *mailKind;
-  }
-  bool json = false;
-  if (const auto format = args.Value("format")) {
-    if (*format != "tsv" && *format != "json")
-      return UsageError(AErr, QStringLiteral("unbekanntes Format: ") + EscapedName(*format), UsageLine);
-    json = *format == "json";
-  }
-  if (args.Operands.size() != 1) return UsageError(AErr, QStringLiteral("genau ein ORDNER erwartet"), UsageLine);
-  const QByteArray folder = args.Operands.first();
-  if (!CheckFolder(AErr, folder)) return ExitUsage;
+  const bool json = scanArgs.Json;
+  const QByteArray& folder = scanArgs.Folder;
 
   QTextStream stdinStream(stdin);
   QTextStream& input = AConsole.In ? *AConsole.In : stdinStream;

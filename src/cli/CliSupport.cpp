@@ -65,6 +65,27 @@ std::optional<rename::TMailKind> MailKindOf(const QByteArray& AWord) {
   return std::nullopt;
 }
 
+std::optional<int> ReadScanArgs(const TParsedArgs& AArgs, QTextStream& AErr, const QString& AUsageLine,
+                                TScanArgs& AScanArgs) {
+  AScanArgs.Scan.UsePreStrg = AArgs.Has("date");
+  AScanArgs.Scan.UseFromStrg = AArgs.Has("sender");
+  AScanArgs.Scan.ReadAhead = true;
+  if (const auto kind = AArgs.Value("kind")) {
+    const auto mailKind = MailKindOf(*kind);
+    if (!mailKind) return UsageError(AErr, QStringLiteral("unbekannte Art: ") + EscapedName(*kind), AUsageLine);
+    AScanArgs.Scan.Kind = *mailKind;
+  }
+  if (const auto format = AArgs.Value("format")) {
+    if (*format != "tsv" && *format != "json")
+      return UsageError(AErr, QStringLiteral("unbekanntes Format: ") + EscapedName(*format), AUsageLine);
+    AScanArgs.Json = *format == "json";
+  }
+  if (AArgs.Operands.size() != 1) return UsageError(AErr, QStringLiteral("genau ein ORDNER erwartet"), AUsageLine);
+  AScanArgs.Folder = AArgs.Operands.first();
+  if (!CheckFolder(AErr, AScanArgs.Folder)) return ExitUsage;
+  return std::nullopt;
+}
+
 bool TAskingReporter::Confirm(const QString& AText) {
   if (FAssumeYes) return true;
   FProgress.Clear();

@@ -3,6 +3,7 @@
 // What the commands of kavio-cli share: the console they run on, messages on stderr, the form of
 // times, and the mail kinds.
 
+#include "cli/CliOptions.h"
 #include "cli/ProgressLine.h"
 #include "extract/Reporter.h"
 #include "rename/PreviewScan.h"
@@ -53,6 +54,18 @@ QString IsoTime(const QDateTime& AInstant);
 
 // The mail kind of "eml", "msg", "outlook"; nothing for another word.
 std::optional<rename::TMailKind> MailKindOf(const QByteArray& AWord);
+
+// What preview and apply read alike: --date, --sender, --kind, --format and the one ORDNER,
+// which must be a folder. Their scans read ahead.
+struct TScanArgs {
+  rename::TScanOptions Scan;
+  bool Json = false;
+  QByteArray Folder;
+};
+// The scan arguments of AArgs into AScanArgs; an exit status when they are wrong (the message is
+// on AErr then, with AUsageLine).
+std::optional<int> ReadScanArgs(const TParsedArgs& AArgs, QTextStream& AErr, const QString& AUsageLine,
+                                TScanArgs& AScanArgs);
 
 // Reports on stderr, in German as in the window, each message on a line of its own (the progress
 // line cleared first); status texts go to the progress line; questions are answered No.

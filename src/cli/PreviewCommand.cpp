@@ -91,24 +91,11 @@ int RunPreview(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr
     AOut << PreviewUsageText << Qt::flush;
     return ExitOk;
   }
-  rename::TScanOptions options;
-  options.UsePreStrg = args.Has("date");
-  options.UseFromStrg = args.Has("sender");
-  options.ReadAhead = true;
-  if (const auto kind = args.Value("kind")) {
-    const auto mailKind = MailKindOf(*kind);
-    if (!mailKind) return UsageError(AErr, QStringLiteral("unbekannte Art: ") + EscapedName(*kind), UsageLine);
-    options.Kind = *mailKind;
-  }
-  bool json = false;
-  if (const auto format = args.Value("format")) {
-    if (*format != "tsv" && *format != "json")
-      return UsageError(AErr, QStringLiteral("unbekanntes Format: ") + EscapedName(*format), UsageLine);
-    json = *format == "json";
-  }
-  if (args.Operands.size() != 1) return UsageError(AErr, QStringLiteral("genau ein ORDNER erwartet"), UsageLine);
-  const QByteArray folder = args.Operands.first();
-  if (!CheckFolder(AErr, folder)) return ExitUsage;
+  TScanArgs scanArgs;
+  if (const auto status = ReadScanArgs(args, AErr, UsageLine, scanArgs)) return *status;
+  const rename::TScanOptions& options = scanArgs.Scan;
+  const bool json = scanArgs.Json;
+  const QByteArray& folder = scanArgs.Folder;
 
   TProgressLine progress(AErr, AConsole.ErrIsTerminal, AConsole.Width, AConsole.Clock);
   TTerminalReporter reporter(AErr, progress);

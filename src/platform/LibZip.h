@@ -39,5 +39,7 @@ struct TLibZip {
 // libzip's functions from the run-time library of the version the program was built with,
 // loaded once (thread-safe); nullptr when it cannot be loaded, and then ALoadError says why.
 const TLibZip* LoadLibZip(QString* ALoadError = nullptr);
+// The functions, for code that has made sure LoadLibZip succeeds.
+inline const TLibZip& LibZip() { return *LoadLibZip(); }
 
 }  // namespace kavio::platform

@@ -10,10 +10,8 @@ namespace kavio::platform {
 
 namespace {
 
-const TLibZip& Zip() { return *LoadLibZip(); }
-
 struct TZipDeleter {
-  void operator()(zip_t* AArchive) const { Zip().zip_discard(AArchive); }
+  void operator()(zip_t* AArchive) const { LibZip().zip_discard(AArchive); }
 };
 
 }  // namespace
@@ -26,8 +24,8 @@ bool IsZipArchive(const QString& APath) {
   int error = 0;
   // ZIP_CHECKCONS compares the central directory with the local headers it points to.
   const std::unique_ptr<zip_t, TZipDeleter> archive(
-      Zip().zip_open(QFile::encodeName(APath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
-  return archive && Zip().zip_get_num_entries(archive.get(), 0) > 0;
+      LibZip().zip_open(QFile::encodeName(APath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  return archive && LibZip().zip_get_num_entries(archive.get(), 0) > 0;
 }
 
 }  // namespace kavio::platform

@@ -19,16 +19,14 @@ namespace kavio::platform {
 
 namespace {
 
-// libzip's functions; every entry point below has made sure they are loaded (RequireLibZip).
-const TLibZip& Zip() { return *LoadLibZip(); }
-
+// Every entry point below makes sure libzip is loaded (RequireLibZip) before it calls LibLibZip().
 void RequireLibZip(TZipError::TKind AKind, const QByteArray& AName) {
   QString error;
   if (!LoadLibZip(&error)) throw TZipError(AKind, AName, 0, error);
 }
 
 struct TZipDiscard {
-  void operator()(zip_t* AZip) const { Zip().zip_discard(AZip); }
+  void operator()(zip_t* AZip) const { LibZip().zip_discard(AZip); }
 };
 using TZipPtr = std::unique_ptr<zip_t, TZipDiscard>;
 
@@ -82,7 +80,7 @@ zip_int64_t FileSourceCallback(void* AState, void* AData, zip_uint64_t ALength, 
       source->Fd = source->Folder->OpenForReading(source->Name, error);
       if (!source->Fd) {
         source->Record->Errno = error;
-        Zip().zip_error_set(&source->Error, ZIP_ER_OPEN, error);
+        LibZip().zip_error_set(&source->Error, ZIP_ER_OPEN, error);
         return -1;
       }
       source->Record->BytesRead = 0;
@@ -95,7 +93,7 @@ zip_int64_t FileSourceCallback(void* AState, void* AData, zip_uint64_t ALength, 
       } while (got < 0 && errno == EINTR);
       if (got < 0) {
         source->Record->Errno = errno;
-        Zip().zip_error_set(&source->Error, ZIP_ER_READ, errno);
+        LibZip().zip_error_set(&source->Error, ZIP_ER_READ, errno);
         return -1;
       }
       source->Record->BytesRead += got;
@@ -103,7 +101,7 @@ zip_int64_t FileSourceCallback(void* AState, void* AData, zip_uint64_t ALength, 
         source->Progress->Add(got);
       } catch (...) {
         source->Record->Failure = std::current_exception();
-        Zip().zip_error_set(&source->Error, ZIP_ER_INTERNAL, 0);
+        LibZip().zip_error_set(&source->Error, ZIP_ER_INTERNAL, 0);
         return -1;
       }
       return got;
@@ -113,40 +111,40 @@ zip_int64_t FileSourceCallback(void* AState, void* AData, zip_uint64_t ALength, 
       return 0;
     case ZIP_SOURCE_STAT: {
       if (ALength < sizeof(zip_stat_t)) {
-        Zip().zip_error_set(&source->Error, ZIP_ER_INVAL, 0);
+        LibZip().zip_error_set(&source->Error, ZIP_ER_INVAL, 0);
         return -1;
       }
       auto* st = static_cast<zip_stat_t*>(AData);
-      Zip().zip_stat_init(st);
+      LibZip().zip_stat_init(st);
       st->size = static_cast<zip_uint64_t>(source->Size);
       st->mtime = source->MTime;
       st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
       return sizeof(*st);
     }
     case ZIP_SOURCE_ERROR:
-      return Zip().zip_error_to_data(&source->Error, AData, ALength);
+      return LibZip().zip_error_to_data(&source->Error, AData, ALength);
     case ZIP_SOURCE_FREE:
-      Zip().zip_error_fini(&source->Error);
+      LibZip().zip_error_fini(&source->Error);
       delete source;
       return 0;
     case ZIP_SOURCE_SUPPORTS:
-      return Zip().zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+      return LibZip().zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                     ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
-      Zip().zip_error_set(&source->Error, ZIP_ER_OPNOTSUPP, 0);
+      LibZip().zip_error_set(&source->Error, ZIP_ER_OPNOTSUPP, 0);
       return -1;
   }
 }
 
 QString ZipErrorText(int ACode) {
   zip_error_t error;
-  Zip().zip_error_init_with_code(&error, ACode);
-  const QString text = QString::fromLocal8Bit(Zip().zip_error_strerror(&error));
-  Zip().zip_error_fini(&error);
+  LibZip().zip_error_init_with_code(&error, ACode);
+  const QString text = QString::fromLocal8Bit(LibZip().zip_error_strerror(&error));
+  LibZip().zip_error_fini(&error);
   return text;
 }
 
-QString ZipText(zip_t* AZip) { return QString::fromLocal8Bit(Zip().zip_strerror(AZip)); }
+QString ZipText(zip_t* AZip) { return QString::fromLocal8Bit(LibZip().zip_strerror(AZip)); }
 
 // Bytes that are not UTF-8 come back from the round trip as U+FFFD.
 bool IsUtf8(const QByteArray& AName) { return QString::fromUtf8(AName).toUtf8() == AName; }
@@ -158,8 +156,8 @@ void AddTimeStamp(zip_t* AZip, zip_uint64_t AIndex, time_t AMTime) {
   const auto t = static_cast<quint32>(AMTime);
   const zip_uint8_t data[5] = {1, static_cast<zip_uint8_t>(t), static_cast<zip_uint8_t>(t >> 8),
                                static_cast<zip_uint8_t>(t >> 16), static_cast<zip_uint8_t>(t >> 24)};
-  Zip().zip_file_extra_field_set(AZip, AIndex, 0x5455, ZIP_EXTRA_FIELD_NEW, data, sizeof data,
-                                 ZIP_FL_LOCAL | ZIP_FL_CENTRAL);
+  LibZip().zip_file_extra_field_set(AZip, AIndex, 0x5455, ZIP_EXTRA_FIELD_NEW, data, sizeof data,
+                                    ZIP_FL_LOCAL | ZIP_FL_CENTRAL);
 }
 
 // The hidden temporary file of the archive, created and locked by this writer; removed when it
@@ -286,7 +284,7 @@ void TZipWriter::Write(const TFolder& AFolder, const QByteArray& AArchiveName, c
   progress.Report(0);
 
   int zipErrorCode = 0;
-  TZipPtr zip(Zip().zip_open(tempPath.constData(), ZIP_CREATE | ZIP_TRUNCATE, &zipErrorCode));
+  TZipPtr zip(LibZip().zip_open(tempPath.constData(), ZIP_CREATE | ZIP_TRUNCATE, &zipErrorCode));
   if (!zip) throw TZipError(TZipError::TKind::Write, AArchiveName, 0, ZipErrorText(zipErrorCode));
   const auto fail = [&](const QByteArray& AName) {
     throw TZipError(TZipError::TKind::Write, AName, 0, ZipText(zip.get()));
@@ -300,28 +298,28 @@ void TZipWriter::Write(const TFolder& AFolder, const QByteArray& AArchiveName, c
     state->MTime = fileStat.st_mtim.tv_sec;
     state->Record = &records[static_cast<size_t>(i)];
     state->Progress = &progress;
-    Zip().zip_error_init(&state->Error);
-    zip_source_t* source = Zip().zip_source_function(zip.get(), FileSourceCallback, state);
+    LibZip().zip_error_init(&state->Error);
+    zip_source_t* source = LibZip().zip_source_function(zip.get(), FileSourceCallback, state);
     if (!source) {
-      Zip().zip_error_fini(&state->Error);
+      LibZip().zip_error_fini(&state->Error);
       delete state;
       fail(ANames[i]);
     }
     // The name's bytes as they are; flagged as UTF-8 only when they are UTF-8 (else libzip
     // stores them unchanged without the flag, as archivers on Windows write their code page).
     const zip_flags_t encoding = IsUtf8(ANames[i]) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437;
-    const zip_int64_t index = Zip().zip_file_add(zip.get(), ANames[i].constData(), source, encoding);
+    const zip_int64_t index = LibZip().zip_file_add(zip.get(), ANames[i].constData(), source, encoding);
     if (index < 0) {
-      Zip().zip_source_free(source);
+      LibZip().zip_source_free(source);
       fail(ANames[i]);
     }
     const auto entry = static_cast<zip_uint64_t>(index);
-    if (Zip().zip_set_file_compression(zip.get(), entry, ZIP_CM_DEFLATE, CompressionLevel) != 0 ||
-        Zip().zip_file_set_mtime(zip.get(), entry, fileStat.st_mtim.tv_sec, 0) != 0)
+    if (LibZip().zip_set_file_compression(zip.get(), entry, ZIP_CM_DEFLATE, CompressionLevel) != 0 ||
+        LibZip().zip_file_set_mtime(zip.get(), entry, fileStat.st_mtim.tv_sec, 0) != 0)
       fail(ANames[i]);
     AddTimeStamp(zip.get(), entry, fileStat.st_mtim.tv_sec);
   }
-  if (Zip().zip_close(zip.get()) != 0) {
+  if (LibZip().zip_close(zip.get()) != 0) {
     for (size_t i = 0; i < records.size(); ++i) {
       if (records[i].Failure) std::rethrow_exception(records[i].Failure);
       if (records[i].Errno)
@@ -355,21 +353,21 @@ QList<TZipWriter::TEntryInfo> TZipWriter::ReadDirectory(const QByteArray& AArchi
   const QByteArray& path = AArchivePath;
   RequireLibZip(TZipError::TKind::Read, path);
   int code = 0;
-  TZipPtr zip(Zip().zip_open(path.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+  TZipPtr zip(LibZip().zip_open(path.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
   if (!zip) throw TZipError(TZipError::TKind::Read, path, 0, ZipErrorText(code));
   QList<TEntryInfo> entries;
-  const zip_int64_t count = Zip().zip_get_num_entries(zip.get(), 0);
+  const zip_int64_t count = LibZip().zip_get_num_entries(zip.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
     zip_stat_t st;
-    if (Zip().zip_stat_index(zip.get(), index, ZIP_FL_ENC_RAW, &st) != 0)
+    if (LibZip().zip_stat_index(zip.get(), index, ZIP_FL_ENC_RAW, &st) != 0)
       throw TZipError(TZipError::TKind::Read, path, 0, ZipText(zip.get()));
     TEntryInfo entry;
     entry.NameBytes = QByteArray(st.name);
     entry.Name = DisplayName(entry.NameBytes);
     // Read as the format says (code page 437 unless flagged UTF-8), the name stays as stored
     // only when it is flagged.
-    const char* strict = Zip().zip_get_name(zip.get(), index, ZIP_FL_ENC_STRICT);
+    const char* strict = LibZip().zip_get_name(zip.get(), index, ZIP_FL_ENC_STRICT);
     entry.Utf8Flag = strict && entry.NameBytes == strict;
     entry.Size = static_cast<qint64>(st.size);
     entry.MTime = QDateTime::fromSecsSinceEpoch(st.mtime, Qt::UTC);
@@ -382,23 +380,23 @@ QByteArray TZipWriter::ReadEntryData(const QString& AArchivePath, const QByteArr
   const QByteArray path = QFile::encodeName(AArchivePath);
   RequireLibZip(TZipError::TKind::Read, path);
   int code = 0;
-  TZipPtr zip(Zip().zip_open(path.constData(), ZIP_RDONLY, &code));
+  TZipPtr zip(LibZip().zip_open(path.constData(), ZIP_RDONLY, &code));
   if (!zip) throw TZipError(TZipError::TKind::Read, path, 0, ZipErrorText(code));
   // By the stored bytes (libzip's own lookup does not find a name that is not UTF-8).
   zip_int64_t index = -1;
-  const zip_int64_t count = Zip().zip_get_num_entries(zip.get(), 0);
+  const zip_int64_t count = LibZip().zip_get_num_entries(zip.get(), 0);
   for (zip_int64_t i = 0; i < count && index < 0; ++i) {
-    const char* name = Zip().zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    const char* name = LibZip().zip_get_name(zip.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     if (name && AName == name) index = i;
   }
   if (index < 0) throw TZipError(TZipError::TKind::Read, AName, 0, ZipText(zip.get()));
-  zip_file_t* file = Zip().zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(index), 0);
+  zip_file_t* file = LibZip().zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(index), 0);
   if (!file) throw TZipError(TZipError::TKind::Read, AName, 0, ZipText(zip.get()));
   QByteArray data;
   char buffer[65536];
   zip_int64_t got;
-  while ((got = Zip().zip_fread(file, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<qsizetype>(got));
-  const int closed = Zip().zip_fclose(file);  // reports a wrong CRC
+  while ((got = LibZip().zip_fread(file, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<qsizetype>(got));
+  const int closed = LibZip().zip_fclose(file);  // reports a wrong CRC
   if (got != 0 || closed != 0) throw TZipError(TZipError::TKind::Read, AName, 0, QStringLiteral("data"));
   return data;
 }

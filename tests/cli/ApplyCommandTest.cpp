@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CliRun.h"
 #include "TestSupport.h"
 #include "cli/ApplyCommand.h"
 #include "cli/Cli.h"
@@ -27,22 +28,10 @@ using namespace kavio;
 
 namespace {
 
-struct TRun {
-  int Status;
-  QString Out, Err;
-};
+using test::TRun;
 
 TRun Apply(const QStringList& AArgs, const QString& AInput = {}) {
-  QString out, err, in = AInput;
-  QTextStream outStream(&out), errStream(&err), inStream(&in);
-  QByteArrayList args;
-  for (const QString& arg : AArgs) args.append(QFile::encodeName(arg));
-  cli::TConsole console;
-  console.In = &inStream;
-  const int status = cli::RunApply(args, outStream, errStream, console);
-  outStream.flush();
-  errStream.flush();
-  return {status, out, err};
+  return test::CallCommand(cli::RunApply, AArgs, AInput);
 }
 
 QStringList Files(const QString& AFolder) {
@@ -59,34 +48,6 @@ const QDateTime FileTime(QDate(2020, 6, 1), QTime(10, 0), Qt::UTC);
 void Mail(const QString& AFolder, const QString& AName, const QByteArray& AFrom, const QByteArray& ABody = "Text") {
   const QByteArray text = "From: " + AFrom + "\r\nDate: Tue, 3 Feb 2015 09:15:00 +0100\r\n\r\n" + ABody + "\r\n";
   test::SetMTime(test::WriteFile(AFolder, AName, text), FileTime);
-}
-
-// Starts the real program with its output thrown away; with a file-size limit when given.
-pid_t Start(const QStringList& AArgs, rlim_t AFileSizeLimit = RLIM_INFINITY) {
-  std::vector<QByteArray> args{QByteArray(KAVIO_CLI_BINARY)};
-  for (const QString& arg : AArgs) args.push_back(QFile::encodeName(arg));
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (AFileSizeLimit != RLIM_INFINITY) {
-      const rlimit limit{AFileSizeLimit, AFileSizeLimit};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-      ::signal(SIGXFSZ, SIG_IGN);  // a write over the limit fails with EFBIG instead
-    }
-    const int null = ::open("/dev/null", O_RDWR);
-    for (int fd = 0; fd < 3; ++fd) ::dup2(null, fd);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int Wait(pid_t APid) {
-  int status = 0;
-  ::waitpid(APid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 }  // namespace
@@ -185,7 +146,7 @@ TEST(CliApply, BackupThatCannotBeWrittenChangesNothing) {
   }
   const QStringList before = Files(dir.path());
   // The archive outgrows the limit, the mails themselves do not.
-  EXPECT_EQ(Wait(Start({"apply", "--yes", "--date", dir.path()}, 20000)), cli::ExitUsage);
+  EXPECT_EQ(test::WaitCli(test::StartCli({"apply", "--yes", "--date", dir.path()}, 20000)), cli::ExitUsage);
   EXPECT_EQ(Files(dir.path()), before);  // no archive, no temporary file
   for (const QString& name : before) EXPECT_EQ(platform::LastWriteTime(dir.path() + "/" + name), FileTime);
 }
@@ -247,13 +208,13 @@ TEST(CliApply, KilledRunsLoseNoMail) {
   // among their renames.
   const auto timed = [&](const QStringList& AArgs) {
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(Wait(Start(AArgs)), cli::ExitOk);
+    EXPECT_EQ(test::WaitCli(test::StartCli(AArgs)), cli::ExitOk);
     return static_cast<quint32>(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
   };
   const quint32 withBackup = timed({"apply", "--yes", "--date", "--sender", dir.path()});
   check(0);
-  ASSERT_EQ(Wait(Start({"apply", "--yes", "--no-backup", dir.path()})), cli::ExitOk);
+  ASSERT_EQ(test::WaitCli(test::StartCli({"apply", "--yes", "--no-backup", dir.path()})), cli::ExitOk);
   check(0);
   // The number of files that carry a new name.
   const auto renamedNow = [&] {
@@ -272,7 +233,7 @@ TEST(CliApply, KilledRunsLoseNoMail) {
     const bool backup = run % 4 < 2;
     if (!backup) args << "--no-backup";
     args << dir.path();
-    const pid_t pid = Start(args);
+    const pid_t pid = test::StartCli(args);
     bool ended = false;
     if (backup) {
       // Anywhere in the whole run.
@@ -289,14 +250,15 @@ TEST(CliApply, KilledRunsLoseNoMail) {
     }
     if (!ended) {
       ::kill(pid, SIGKILL);
-      Wait(pid);
+      test::WaitCli(pid);
     }
     check(run);
     if (::testing::Test::HasFailure()) break;
   }
   EXPECT_GT(mixed, 0) << "no run was killed among its renames";
   // A run to the end completes it.
-  ASSERT_EQ(Wait(Start({"apply", "--yes", "--date", "--sender", "--no-backup", dir.path()})), cli::ExitOk);
+  ASSERT_EQ(test::WaitCli(test::StartCli({"apply", "--yes", "--date", "--sender", "--no-backup", dir.path()})),
+            cli::ExitOk);
   for (const auto& [content, name] : names)
     EXPECT_TRUE(QFile::exists(dir.path() + "/" + name.second)) << name.second.toStdString();
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CliRun.h"
 #include "TestSupport.h"
 #include "cli/ApplyCommand.h"
 #include "cli/Cli.h"
@@ -23,26 +24,12 @@ using namespace kavio;
 
 namespace {
 
-struct TRun {
-  int Status;
-  QString Out, Err;
-};
+using test::TRun;
 
-template <typename F>
-TRun Call(F ACommand, const QStringList& AArgs, const QString& AInput) {
-  QString out, err, in = AInput;
-  QTextStream outStream(&out), errStream(&err), inStream(&in);
-  QByteArrayList args;
-  for (const QString& arg : AArgs) args.append(QFile::encodeName(arg));
-  cli::TConsole console;
-  console.In = &inStream;
-  const int status = ACommand(args, outStream, errStream, console);
-  outStream.flush();
-  errStream.flush();
-  return {status, out, err};
+TRun Apply(const QStringList& AArgs) { return test::CallCommand(cli::RunApply, AArgs); }
+TRun Undo(const QStringList& AArgs, const QString& AInput = {}) {
+  return test::CallCommand(cli::RunUndo, AArgs, AInput);
 }
-TRun Apply(const QStringList& AArgs) { return Call(cli::RunApply, AArgs, {}); }
-TRun Undo(const QStringList& AArgs, const QString& AInput = {}) { return Call(cli::RunUndo, AArgs, AInput); }
 
 QStringList Files(const QString& AFolder) {
   return QDir(AFolder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -79,28 +66,6 @@ void Mails(const QString& AFolder, int ACount) {
     const timespec times[2] = {{0, UTIME_OMIT}, {1591005600 + i, 1000003L * i % 1000000000L}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
   }
-}
-
-pid_t Start(const QStringList& AArgs) {
-  std::vector<QByteArray> args{QByteArray(KAVIO_CLI_BINARY)};
-  for (const QString& arg : AArgs) args.push_back(QFile::encodeName(arg));
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    for (int fd = 0; fd < 3; ++fd) ::dup2(null, fd);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int Wait(pid_t APid) {
-  int status = 0;
-  ::waitpid(APid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 }  // namespace
@@ -197,7 +162,8 @@ TEST(CliUndo, KilledApplyRunsAreTakenBackWhole) {
     return count;
   };
   const auto t0 = std::chrono::steady_clock::now();
-  ASSERT_EQ(Wait(Start({"apply", "--yes", "--no-backup", "--date", "--sender", dir.path()})), cli::ExitOk);
+  ASSERT_EQ(test::WaitCli(test::StartCli({"apply", "--yes", "--no-backup", "--date", "--sender", dir.path()})),
+            cli::ExitOk);
   const auto whole = static_cast<quint32>(
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
   ASSERT_EQ(Undo({"--yes", dir.path()}).Status, cli::ExitOk);
@@ -205,7 +171,7 @@ TEST(CliUndo, KilledApplyRunsAreTakenBackWhole) {
 
   int mixed = 0;
   for (int run = 1; run <= 24; ++run) {
-    const pid_t pid = Start({"apply", "--yes", "--no-backup", "--date", "--sender", dir.path()});
+    const pid_t pid = test::StartCli({"apply", "--yes", "--no-backup", "--date", "--sender", dir.path()});
     bool ended = false;
     if (run % 2 == 0) {
       // Anywhere in the whole run.
@@ -219,7 +185,7 @@ TEST(CliUndo, KilledApplyRunsAreTakenBackWhole) {
     }
     if (!ended) {
       ::kill(pid, SIGKILL);
-      Wait(pid);
+      test::WaitCli(pid);
     }
     const int renamed = renamedNow();
     mixed += renamed > 0 && renamed < Count;
