@@ -12,7 +12,12 @@ function(kavio_layer target layer)
   set(root ${CMAKE_BINARY_DIR}/include/${layer})
   file(MAKE_DIRECTORY ${root})
   file(CREATE_LINK ${KAVIO_SOURCE_DIR}/src/${layer} ${root}/${layer} SYMBOLIC)
-  target_include_directories(${target} PUBLIC ${root})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
 endfunction()
 
 # The program's version, generated from KAVIO_FILE_VERSION: #include "KavioVersion.h". Only the

@@ -2,7 +2,7 @@
 #pragma once
 // Helpers shared by the tests: temporary folders with files, file times, a recording reporter.
 
-#include "extract/Reporter.h"
+#include "report/Reporter.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -34,7 +34,7 @@ class TScopedTimeZone {
 };
 
 // Records every report; answers questions with FAnswer.
-class TRecordingReporter : public extract::IReporter {
+class TRecordingReporter : public report::IReporter {
  public:
   struct TEntry {
     QString Kind;  // "warning", "error", "information", "message", "confirm", "status"

@@ -76,7 +76,7 @@ double InfoZipSeconds = 0;
 
 void ApplyStep(benchmark::State& AState, bool AJournal) {
   TFolder& folder = Folder();
-  extract::TSilentReporter reporter;
+  report::TSilentReporter reporter;
   extract::TFormViewMail viewMail(&reporter);
   rename::TPreviewScan scan(viewMail, reporter);
   rename::TApplyRun run(scan, reporter);
@@ -125,7 +125,7 @@ void BM_RenameAndRedate(benchmark::State& AState) {
 
 void BM_Backup(benchmark::State& AState) {
   TFolder& folder = Folder();
-  extract::TSilentReporter reporter;
+  report::TSilentReporter reporter;
   QDateTime now(QDate(2015, 1, 31), QTime(14, 25, 1));
   double seconds = 0;
   for (auto _ : AState) {

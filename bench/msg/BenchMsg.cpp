@@ -27,7 +27,7 @@ namespace {
 
 constexpr int FileCount = 10000;
 
-class TNullReporter : public extract::IReporter {
+class TNullReporter : public report::IReporter {
  public:
   void Warning(const QString&) override { ++Warnings; }
   void Error(const QString&) override { ++Warnings; }

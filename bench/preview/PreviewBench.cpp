@@ -8,12 +8,12 @@
 // (what the scan added to it), both measured in a forked child so that the benchmark's own
 // iterations do not mix in.
 
-#include "extract/Reporter.h"
 #include "extract/TFormViewMail.h"
 #include "make-eml/EmlGenerator.h"
-#include "platform/MimeHeader.h"
-#include "platform/Rfc2047.h"
+#include "mime/MimeHeader.h"
+#include "mime/Rfc2047.h"
 #include "rename/PreviewScan.h"
+#include "report/Reporter.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -66,7 +66,7 @@ TCorpus& Corpus(int ACount, int ABodyKb) {
 }
 
 rename::TScanResult Scan(const QString& AFolder) {
-  extract::TSilentReporter reporter;
+  report::TSilentReporter reporter;
   extract::TFormViewMail viewMail(&reporter);
   rename::TPreviewScan scan(viewMail, reporter);
   return scan.ReadFiles(AFolder, {rename::TMailKind::Eml, true, true});
@@ -185,7 +185,7 @@ void BM_HostileFrom(benchmark::State& AState) {
   const qsizetype bytes = AState.range(0) * 1024;
   const QByteArray header = "From: " + HostileValue(bytes, static_cast<int>(AState.range(1))) + " <a@b.c>\r\n\r\n";
   for (auto _ : AState) {
-    platform::TIdMessage message;
+    mime::TIdMessage message;
     message.LoadHeaders(header);
     benchmark::DoNotOptimize(message.From().Name.size());
   }
@@ -195,7 +195,7 @@ void BM_HostileFrom(benchmark::State& AState) {
 void BM_HostileSubject(benchmark::State& AState) {
   const qsizetype bytes = AState.range(0) * 1024;
   const QByteArray value = HostileValue(bytes, static_cast<int>(AState.range(1)));
-  for (auto _ : AState) benchmark::DoNotOptimize(platform::DecodeUnstructured(value).size());
+  for (auto _ : AState) benchmark::DoNotOptimize(mime::DecodeUnstructured(value).size());
   AState.SetBytesProcessed(static_cast<int64_t>(AState.iterations()) * value.size());
 }
 

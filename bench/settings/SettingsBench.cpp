@@ -7,7 +7,7 @@
 
 #include "app/TFormMain.h"
 #include "app/TFormStorage.h"
-#include "platform/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -58,7 +58,7 @@ void BM_FileAloneWith20000Folders(benchmark::State& AState) {
   const QByteArray text = SettingsFile();
   const QString section = QStringLiteral("FormMain\\JvStrHolderDirs_Strings");
   for (auto _ : AState) {
-    platform::TIniFile ini;
+    settings::TIniFile ini;
     ini.LoadFromBytes(text);
     for (int i = 0; i < Folders; ++i)
       benchmark::DoNotOptimize(ini.ReadString(section, QStringLiteral("Item%1").arg(i)));

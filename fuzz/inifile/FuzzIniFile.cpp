@@ -2,13 +2,13 @@
 // The INI parser on arbitrary bytes: what it writes must read back to the same store, and
 // writing that again must give the same bytes.
 
-#include "platform/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using kavio::platform::TIniFile;
+  using kavio::settings::TIniFile;
   TIniFile ini;
   ini.LoadFromBytes(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
   const QByteArray once = ini.ToBytes();

@@ -3,7 +3,7 @@
 // scheme run on its results, and the generated form written and parsed back; the input read as
 // a sender gives the same mailbox with and without the shortcut past GMime.
 
-#include "platform/MimeHeader.h"
+#include "mime/MimeHeader.h"
 #include "rename/FileNameScheme.h"
 
 #include <cstdint>
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)once;
   const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  platform::TIdMessage message;
+  mime::TIdMessage message;
   message.LoadHeaders(input);
   const QString pre =
       message.Date().isValid() ? rename::CreatePreString(platform::InstantToLocal(message.Date()).date()) : QString();
@@ -26,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!name.endsWith(QString::fromUtf8(input.left(64)).remove(pre).remove(from))) std::abort();
 
   // The plain sender forms read without GMime must read as GMime reads them.
-  if (platform::ParseFirstMailbox(input) != platform::ParseFirstMailboxGMime(input)) std::abort();
+  if (mime::ParseFirstMailbox(input) != mime::ParseFirstMailboxGMime(input)) std::abort();
 
   // The generated form must give back what was set.
   const QByteArray block =
-      platform::GenerateHeaderBlock(message.Subject(), message.Date(), message.From().Name, message.From().Address);
-  platform::TIdMessage again;
+      mime::GenerateHeaderBlock(message.Subject(), message.Date(), message.From().Name, message.From().Address);
+  mime::TIdMessage again;
   again.LoadHeaders(block);
   if (again.Date() != message.Date()) std::abort();
   if (again.Subject() != message.Subject()) std::abort();

@@ -9,7 +9,7 @@
 // count and a list the user can copy. A quiet batch (a scan of the folder watcher) shows no
 // per-file dialog at all.
 
-#include "extract/Reporter.h"
+#include "report/Reporter.h"
 
 #include <QList>
 #include <QString>
@@ -19,7 +19,7 @@ namespace kavio::app {
 
 class TEventPump;
 
-class TDialogReporter : public extract::IReporter {
+class TDialogReporter : public report::IReporter {
  public:
   using TStatusSink = std::function<void(const QString&)>;
   explicit TDialogReporter(TStatusSink AStatus = {}) : FStatus(std::move(AStatus)) {}

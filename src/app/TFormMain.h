@@ -66,7 +66,7 @@ class TFormMain : public QWidget {
   // and reads none.
   void SetFormViewMail(extract::TFormViewMail* AFormViewMail);
   // The reporter of the window: modal dialogs and the status bar.
-  extract::IReporter& Reporter() { return FReporter; }
+  report::IReporter& Reporter() { return FReporter; }
 
   // The preview scan: lists the folder in the name pane and fills the other three panes row by
   // row. A scan asked for while one runs (from inside one of its dialogs) runs after it. The

@@ -9,8 +9,8 @@
 #include "app/TFormInfo.h"
 #include "app/TFormMain.h"
 #include "app/TWrapButton.h"
+#include "extract/Automation.h"
 #include "extract/TFormViewMail.h"
-#include "platform/Automation.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -84,7 +84,7 @@ void TFormMain::UpdateOptionTabStops() {
     button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-bool TFormMain::OutlookAvailable() { return platform::IsAutomationServerRegistered(extract::OutlookProgId); }
+bool TFormMain::OutlookAvailable() { return extract::IsAutomationServerRegistered(extract::OutlookProgId); }
 
 void TFormMain::UpdateOutlookOption() {
   const bool available = OutlookAvailable();

@@ -21,8 +21,8 @@
 
 namespace kavio::app {
 
-using platform::ParseIniBool;
-using platform::ParseIniInteger;
+using settings::ParseIniBool;
+using settings::ParseIniInteger;
 
 namespace {
 
@@ -73,7 +73,7 @@ QByteArray QtPropertyOf(const TStoredItem& AItem) {
 
 // Sets the control's property to the stored value, when the key is there. Setting it fires the
 // control's handler as a user's change would.
-void RestoreProperty(QObject& AForm, const platform::TIniFile& AIni, const TStoredItem& AItem) {
+void RestoreProperty(QObject& AForm, const settings::TIniFile& AIni, const TStoredItem& AItem) {
   const std::optional<QString> value = AIni.Value(TFormStorage::FormSection(), ItemKeyOf(AItem));
   QObject* control = AForm.findChild<QObject*>(QLatin1String(AItem.Component));
   if (!value || !control) return;
@@ -161,7 +161,7 @@ bool TAppIniFileStorage::Save(bool AWarn) {
 }
 
 QString TAppIniFileStorage::LoadProblem() const {
-  using TLoadState = platform::TIniFile::TLoadState;
+  using TLoadState = settings::TIniFile::TLoadState;
   const QString file = QDir::toNativeSeparators(FileName());
   const QString tail =
       QStringLiteral(" Kavio startet mit den Grundeinstellungen und schreibt die Datei beim Beenden nicht.");
@@ -177,7 +177,7 @@ QString TAppIniFileStorage::LoadProblem() const {
       return QStringLiteral("Die Einstellungsdatei %1 ist keine gewöhnliche Datei.").arg(file) + tail;
     case TLoadState::TooLarge:
       return QStringLiteral("Die Einstellungsdatei %1 ist größer als %2 KiB und wird nicht gelesen.")
-                 .arg(file, QString::number(platform::TIniFile::MaxFileBytes / 1024)) +
+                 .arg(file, QString::number(settings::TIniFile::MaxFileBytes / 1024)) +
              tail;
     case TLoadState::Unreadable:
       return QStringLiteral("Die Einstellungsdatei %1 kann nicht gelesen werden (%2).")
@@ -224,7 +224,7 @@ void TFormStorage::RestoreFormPlacement() {
 }
 
 void TFormStorage::RestorePlacement() {
-  const platform::TIniFile& ini = FStorage.Ini();
+  const settings::TIniFile& ini = FStorage.Ini();
   const QString section = FormSection();
 
   // The placement flags have no counterpart here; the value must still be a whole number.
@@ -267,7 +267,7 @@ void TFormStorage::RestoreItems() {
 }
 
 void TFormStorage::RestoreFolderList() {
-  const platform::TIniFile& ini = FStorage.Ini();
+  const settings::TIniFile& ini = FStorage.Ini();
   const QString dirs = DirsSection();
   if (!ini.SectionExists(dirs)) return;
   FForm.JvStrHolderDirs.Clear();
@@ -303,7 +303,7 @@ QRect TFormStorage::NormalFrame() const {
 
 void TFormStorage::SaveFormPlacement() {
   FSaved = true;
-  platform::TIniFile& ini = FStorage.Ini();
+  settings::TIniFile& ini = FStorage.Ini();
   ini.WriteInteger(FormSection(), KeyFormVersion, 0);
   if (!FRestored) return;
   SavePlacement();
@@ -315,7 +315,7 @@ void TFormStorage::FormDestroy() {
 }
 
 void TFormStorage::SavePlacement() {
-  platform::TIniFile& ini = FStorage.Ini();
+  settings::TIniFile& ini = FStorage.Ini();
   const QString section = FormSection();
   const QRect frame = NormalFrame();
   ini.WriteInteger(section, KeyFlags, 0);
@@ -331,7 +331,7 @@ void TFormStorage::SavePlacement() {
 }
 
 void TFormStorage::SaveItems() {
-  platform::TIniFile& ini = FStorage.Ini();
+  settings::TIniFile& ini = FStorage.Ini();
   for (const TStoredItem& item : StoredItems) {
     if (item.Binding == TBinding::FolderList) {
       SaveFolderList();
@@ -348,7 +348,7 @@ void TFormStorage::SaveItems() {
 }
 
 void TFormStorage::SaveFolderList() {
-  platform::TIniFile& ini = FStorage.Ini();
+  settings::TIniFile& ini = FStorage.Ini();
   const QString dirs = DirsSection();
   const QStringList& items = FForm.JvStrHolderDirs.Strings();
   for (qsizetype i = 0; i < items.size(); ++i) ini.WriteString(dirs, ItemKey(i), items[i]);

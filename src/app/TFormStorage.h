@@ -8,7 +8,7 @@
 // into it when the window closes (or is freed without having been closed). The stored items are
 // bound from one table of control names and properties (TFormStorage.cpp).
 
-#include "platform/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <QMargins>
 #include <QObject>
@@ -45,8 +45,8 @@ class TAppIniFileStorage {
   TAppIniFileStorage& operator=(const TAppIniFileStorage&) = delete;
 
   QString FileName() const { return FIni.FileName(); }
-  platform::TIniFile& Ini() { return FIni; }
-  const platform::TIniFile& Ini() const { return FIni; }
+  settings::TIniFile& Ini() { return FIni; }
+  const settings::TIniFile& Ini() const { return FIni; }
   // Writes the whole file now; false when it could not be written.
   bool Flush() const;
   // Writes the file unless it was there and could not be read (then it is left alone). A failure
@@ -59,7 +59,7 @@ class TAppIniFileStorage {
   void SuppressWarning() { FWarned = true; }
 
  private:
-  platform::TIniFile FIni;
+  settings::TIniFile FIni;
   bool FWarned = false;
 };
 

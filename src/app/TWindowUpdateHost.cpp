@@ -37,8 +37,8 @@ QString TWindowUpdateHost::ProgressText(const QString& AName, qint64 AReceived, 
   return QStringLiteral("%1 wird geladen: %2 empfangen.").arg(AName, size);
 }
 
-platform::THttpResult TWindowUpdateHost::Download(const QString& AUrl, const QString& APath,
-                                                  const platform::THttpLimits& ALimits) {
+components::THttpResult TWindowUpdateHost::Download(const QString& AUrl, const QString& APath,
+                                                    const components::THttpLimits& ALimits) {
   // A modal progress dialog, shown once the download takes longer than a moment: the window
   // keeps painting, takes no other input, and "Abbrechen" ends the download with nothing left.
   const QString name = QFileInfo(AUrl).fileName();
@@ -55,7 +55,7 @@ platform::THttpResult TWindowUpdateHost::Download(const QString& AUrl, const QSt
   dialog.hide();
   QElapsedTimer running;
   running.start();
-  const platform::THttpProgress progress = [&](qint64 AReceived, qint64 ATotal) {
+  const components::THttpProgress progress = [&](qint64 AReceived, qint64 ATotal) {
     if (!dialog.isVisible() && running.elapsed() >= ProgressDelayMs) dialog.show();
     if (dialog.isVisible()) {
       // Kilobytes, so that sizes beyond 2 GiB fit the dialog's int range.
@@ -67,7 +67,7 @@ platform::THttpResult TWindowUpdateHost::Download(const QString& AUrl, const QSt
     if (OnProgress) OnProgress(dialog);
     return !dialog.wasCanceled();
   };
-  return platform::DownloadToFile(AUrl, APath, ALimits, progress);
+  return components::DownloadToFile(AUrl, APath, ALimits, progress);
 }
 
 }  // namespace kavio::app

@@ -26,8 +26,8 @@ class TWindowUpdateHost : public components::TSystemUpdateHost {
   TFolderPicker FolderPicker;
   // libcurl's download with a progress dialog ("UpdateProgress") that shows the bytes received
   // and can cancel; it appears after ProgressDelayMs.
-  platform::THttpResult Download(const QString& AUrl, const QString& APath,
-                                 const platform::THttpLimits& ALimits) override;
+  components::THttpResult Download(const QString& AUrl, const QString& APath,
+                                   const components::THttpLimits& ALimits) override;
   int ProgressDelayMs = 500;
   // Called with the dialog at every progress report, for tests.
   std::function<void(QProgressDialog& ADialog)> OnProgress;

@@ -5,8 +5,8 @@
 
 #include "cli/CliOptions.h"
 #include "cli/ProgressLine.h"
-#include "extract/Reporter.h"
 #include "rename/PreviewScan.h"
+#include "report/Reporter.h"
 
 #include <QByteArrayList>
 #include <QDateTime>
@@ -69,7 +69,7 @@ std::optional<int> ReadScanArgs(const TParsedArgs& AArgs, QTextStream& AErr, con
 
 // Reports on stderr, in German as in the window, each message on a line of its own (the progress
 // line cleared first); status texts go to the progress line; questions are answered No.
-class TTerminalReporter : public extract::IReporter {
+class TTerminalReporter : public report::IReporter {
  public:
   TTerminalReporter(QTextStream& AErr, TProgressLine& AProgress) : FErr(AErr), FProgress(AProgress) {}
   void Warning(const QString& AText) override { Write(QStringLiteral("Warnung"), AText); }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "components/TLumoInternetUpdate.h"
 
-#include "platform/CodePage.h"
-#include "platform/ZipCheck.h"
+#include "archive/ZipCheck.h"
+#include "mime/CodePage.h"
 
 #include <unistd.h>
 #include <QCoreApplication>
@@ -30,9 +30,9 @@ bool Exists(const QString& APath) { return QFileInfo::exists(APath) || QFileInfo
 
 }  // namespace
 
-platform::THttpResult TSystemUpdateHost::Download(const QString& AUrl, const QString& APath,
-                                                  const platform::THttpLimits& ALimits) {
-  return platform::DownloadToFile(AUrl, APath, ALimits);
+components::THttpResult TSystemUpdateHost::Download(const QString& AUrl, const QString& APath,
+                                                    const components::THttpLimits& ALimits) {
+  return components::DownloadToFile(AUrl, APath, ALimits);
 }
 
 QString TSystemUpdateHost::DocumentsFolder() {
@@ -64,7 +64,7 @@ bool IsNewerVersion(const QString& AServerVersion, const QString& AProgramVersio
 QString FirstLine(const QByteArray& AData) {
   qsizetype end = 0;
   while (end < AData.size() && AData[end] != '\r' && AData[end] != '\n') ++end;
-  return platform::DecodeCodePage(AData.left(end), platform::CodePageWindows1252);
+  return mime::DecodeCodePage(AData.left(end), mime::CodePageWindows1252);
 }
 
 std::optional<QString> ParseVersionFile(const QByteArray& AData) {
@@ -86,8 +86,8 @@ std::optional<QString> ParseVersionFile(const QByteArray& AData) {
   return QString::fromLatin1(line);
 }
 
-QString DownloadFailureText(const platform::THttpResult& AResult, const QString& AUrl, const QString& AFolder) {
-  using platform::THttpFailure;
+QString DownloadFailureText(const components::THttpResult& AResult, const QString& AUrl, const QString& AFolder) {
+  using components::THttpFailure;
   switch (AResult.Failure) {
     case THttpFailure::None:
     case THttpFailure::Connection:
@@ -165,16 +165,16 @@ void TLumoInternetUpdate::InternetUpdate(QObject*) {
     versionFolder = scratch->path();
   }
   const QString versionPath = JoinPath(versionFolder, WebVersionFileName);
-  platform::THttpLimits versionLimits;
+  components::THttpLimits versionLimits;
   // One byte over a version file's size, so that a larger answer is seen as no version file.
   versionLimits.MaxBytes = MaxVersionFileBytes + 1;
-  const platform::THttpResult versionResult = FHost.Download(versionUrl, versionPath, versionLimits);
+  const components::THttpResult versionResult = FHost.Download(versionUrl, versionPath, versionLimits);
   const QString notAVersion =
       QStringLiteral("Die Versionsdatei %1 enthält keine Versionsnummer. Abbruch.").arg(versionUrl);
   if (!versionResult.Ok) {
-    if (versionResult.Failure == platform::THttpFailure::TooLarge)
+    if (versionResult.Failure == components::THttpFailure::TooLarge)
       FHost.Error(notAVersion);
-    else if (versionResult.Failure == platform::THttpFailure::Cancelled)
+    else if (versionResult.Failure == components::THttpFailure::Cancelled)
       FHost.Information(Cancelled);
     else
       FHost.Error(DownloadFailureText(versionResult, versionUrl, versionFolder));
@@ -227,14 +227,14 @@ void TLumoInternetUpdate::InternetUpdate(QObject*) {
   const QString downloadUrl = QStringLiteral("http://") + FWebAdress + QLatin1Char('/') + WebDownloadFileName;
   const QString target = JoinPath(chosenDirectory, WebDownloadFileName);
   const QString fresh = target + QStringLiteral("_new");
-  platform::THttpLimits downloadLimits;
+  components::THttpLimits downloadLimits;
   downloadLimits.MaxBytes = MaxDownloadBytes;
   // The window shows the progress and can cancel: a long download is no frozen window, and a
   // connection that stalls ends after a minute without data.
   downloadLimits.TotalTimeoutMs = 60L * 60 * 1000;
   downloadLimits.StallTimeoutMs = 60L * 1000;
-  const platform::THttpResult downloadResult = FHost.Download(downloadUrl, fresh, downloadLimits);
-  if (downloadResult.Failure == platform::THttpFailure::Cancelled) {
+  const components::THttpResult downloadResult = FHost.Download(downloadUrl, fresh, downloadLimits);
+  if (downloadResult.Failure == components::THttpFailure::Cancelled) {
     FHost.Information(Cancelled);
     return;
   }
@@ -242,7 +242,7 @@ void TLumoInternetUpdate::InternetUpdate(QObject*) {
     FHost.Error(DownloadFailureText(downloadResult, downloadUrl, chosenDirectory));
     return;
   }
-  if (!platform::IsZipArchive(fresh)) {
+  if (!archive::IsZipArchive(fresh)) {
     QFile::remove(fresh);
     FHost.Error(QStringLiteral("Die von %1 geladene Datei ist kein vollständiges Zip-Archiv. Es wurde nichts "
                                "ersetzt.")

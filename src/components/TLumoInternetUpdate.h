@@ -7,7 +7,7 @@
 // downloads, apart from the optional restart of the program.
 
 #include "KavioVersion.h"
-#include "platform/HttpDownload.h"
+#include "components/HttpDownload.h"
 
 #include <QObject>
 #include <QString>
@@ -21,8 +21,8 @@ namespace kavio::components {
 class IUpdateHost {
  public:
   virtual ~IUpdateHost() = default;
-  virtual platform::THttpResult Download(const QString& AUrl, const QString& APath,
-                                         const platform::THttpLimits& ALimits) = 0;
+  virtual components::THttpResult Download(const QString& AUrl, const QString& APath,
+                                           const components::THttpLimits& ALimits) = 0;
   // The user's documents folder.
   virtual QString DocumentsFolder() = 0;
   // The full path of the running program.
@@ -47,8 +47,8 @@ class IUpdateHost {
 // QStandardPaths's documents folder. Dialogs and the folder picker come from a subclass.
 class TSystemUpdateHost : public IUpdateHost {
  public:
-  platform::THttpResult Download(const QString& AUrl, const QString& APath,
-                                 const platform::THttpLimits& ALimits) override;
+  components::THttpResult Download(const QString& AUrl, const QString& APath,
+                                   const components::THttpLimits& ALimits) override;
   QString DocumentsFolder() override;
   QString ExecutablePath() override;
   bool IsAdmin() override;
@@ -68,7 +68,7 @@ QString FirstLine(const QByteArray& AData);
 std::optional<QString> ParseVersionFile(const QByteArray& AData);
 // In German, what went wrong with a download from AUrl into AFolder; names the address or the
 // folder.
-QString DownloadFailureText(const platform::THttpResult& AResult, const QString& AUrl, const QString& AFolder);
+QString DownloadFailureText(const components::THttpResult& AResult, const QString& AUrl, const QString& AFolder);
 // A folder and a file name joined by exactly one "/".
 QString JoinPath(const QString& AFolder, const QString& AName);
 // The system program folders: a program below one of them cannot be replaced by a user.

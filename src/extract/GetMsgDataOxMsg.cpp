@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "extract/TFormViewMail.h"
 
+#include "mime/MimeHeader.h"
 #include "msgfile/OxMessage.h"
 #include "platform/Handles.h"
-#include "platform/MimeHeader.h"
 
 #include <unistd.h>
 #include <QFile>
@@ -36,7 +36,7 @@ bool TFormViewMail::GetMsgData_OxMsg(int AFd, QByteArray& AStream) {
     const QDateTime instant = message.GetMessageInstant();
     QString name, address;
     message.GetSenderNameAndAddress(name, address);
-    AStream = platform::GenerateHeaderBlock(subject, instant, HeaderText(name), HeaderText(address));
+    AStream = mime::GenerateHeaderBlock(subject, instant, HeaderText(name), HeaderText(address));
     return true;
   } catch (...) {
     return false;

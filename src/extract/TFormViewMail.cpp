@@ -3,8 +3,8 @@
 
 #include "platform/Handles.h"
 
+#include "mime/MimeHeader.h"
 #include "platform/DateTime.h"
-#include "platform/MimeHeader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,13 +80,13 @@ bool TFormViewMail::GetEmlData(int AFd, QByteArray& AStream) {
 }
 
 bool TFormViewMail::ConnectOutLook() {
-  platform::TAutomationRef connection;
+  extract::TAutomationRef connection;
   try {
-    connection = platform::GetActiveObject(OutlookProgId);
-  } catch (const platform::TAutomationError&) {
+    connection = extract::GetActiveObject(OutlookProgId);
+  } catch (const extract::TAutomationError&) {
     try {
-      connection = platform::CreateOleObject(OutlookProgId);
-    } catch (const platform::TAutomationError&) {
+      connection = extract::CreateOleObject(OutlookProgId);
+    } catch (const extract::TAutomationError&) {
     }
   }
   if (!connection) {
@@ -104,7 +104,7 @@ bool TFormViewMail::GetMsgData_OutLook(const QString& AFileName, QByteArray& ASt
     if (!Outlook_OV) return false;
     QVariantList args{AFileName};
     const QVariant itemValue = Outlook_OV->CallMethod(QStringLiteral("CreateItemFromTemplate"), args);
-    const auto item = itemValue.value<platform::TAutomationRef>();
+    const auto item = itemValue.value<extract::TAutomationRef>();
     if (!item) return false;
     const QString subject = item->GetProperty(QStringLiteral("Subject")).toString();
     const QString address = item->GetProperty(QStringLiteral("SenderEmailAddress")).toString();
@@ -119,7 +119,7 @@ bool TFormViewMail::GetMsgData_OutLook(const QString& AFileName, QByteArray& ASt
       if (!ok) return false;
       instant = platform::DateTimeToInstant(dayCount);
     }
-    AStream = platform::GenerateHeaderBlock(subject, instant, name, address);
+    AStream = mime::GenerateHeaderBlock(subject, instant, name, address);
     return true;
   } catch (...) {
     return false;

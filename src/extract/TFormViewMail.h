@@ -8,8 +8,8 @@
 // caller's stream; it answers true when the stream now holds a normalised message, and false on
 // any failure. Readers never show anything and never throw.
 
-#include "extract/Reporter.h"
-#include "platform/Automation.h"
+#include "extract/Automation.h"
+#include "report/Reporter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,9 +28,9 @@ int OpenMailFile(const QByteArray& APath);
 
 class TFormViewMail {
  public:
-  explicit TFormViewMail(IReporter* AReporter = nullptr) : FReporter(AReporter) {}
+  explicit TFormViewMail(report::IReporter* AReporter = nullptr) : FReporter(AReporter) {}
 
-  void SetReporter(IReporter* AReporter) { FReporter = AReporter; }
+  void SetReporter(report::IReporter* AReporter) { FReporter = AReporter; }
 
   // ".eml": the file's header block as it stands (the bytes up to and including the first empty
   // line), not the body: the parse needs no more, and so the cost of a scan does not grow with
@@ -62,8 +62,8 @@ class TFormViewMail {
   bool IsOutlookConnected() const { return static_cast<bool>(Outlook_OV); }
 
  private:
-  IReporter* FReporter;
-  platform::TAutomationRef Outlook_OV;
+  report::IReporter* FReporter;
+  extract::TAutomationRef Outlook_OV;
 };
 
 }  // namespace kavio::extract

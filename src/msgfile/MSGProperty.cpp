@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "msgfile/MSGProperty.h"
 
+#include "mime/CodePage.h"
+#include "mime/MimeHeader.h"
 #include "msgfile/CompressedRtf.h"
 #include "msgfile/MapiTags.h"
 #include "msgfile/MsgError.h"
 #include "msgfile/OxMessage.h"
-#include "platform/CodePage.h"
-#include "platform/MimeHeader.h"
 
 #include <QTimeZone>
 #include <QtEndian>
@@ -73,13 +73,13 @@ bool IsUsable8BitCodePage(int32_t ACodePage) {
     case 65000:  // UTF-7
       return false;
     default:
-      return platform::IsCodePageSupported(static_cast<unsigned>(ACodePage));
+      return mime::IsCodePageSupported(static_cast<unsigned>(ACodePage));
   }
 }
 
 // US-ASCII and ISO-8859-1 are read as Windows-1252, their superset that Outlook writes anyway.
 int32_t AnsiSuperset(int32_t ACodePage) {
-  return ACodePage == 20127 || ACodePage == 28591 ? int32_t(platform::CodePageWindows1252) : ACodePage;
+  return ACodePage == 20127 || ACodePage == 28591 ? int32_t(mime::CodePageWindows1252) : ACodePage;
 }
 
 bool IsWindowsAnsiCodePage(int32_t ACodePage) {
@@ -92,9 +92,9 @@ bool IsWindowsAnsiCodePage(int32_t ACodePage) {
 QString DecodeAnsi(const QByteArray& ABytes, unsigned ACodePage) {
   const qsizetype nul = ABytes.indexOf('\0');
   const QByteArray text = nul >= 0 ? ABytes.left(nul) : ABytes;
-  QString decoded = platform::DecodeCodePage(text, ACodePage);
-  if (ACodePage != platform::CodePageWindows1252 && decoded.contains(QChar::ReplacementCharacter)) {
-    QString fallback = platform::DecodeCodePage(text, platform::CodePageWindows1252);
+  QString decoded = mime::DecodeCodePage(text, ACodePage);
+  if (ACodePage != mime::CodePageWindows1252 && decoded.contains(QChar::ReplacementCharacter)) {
+    QString fallback = mime::DecodeCodePage(text, mime::CodePageWindows1252);
     if (!fallback.contains(QChar::ReplacementCharacter)) return fallback;
   }
   return decoded;
@@ -330,7 +330,7 @@ void TMSGProperty::LoadPendingValue() {
                                : static_cast<int32_t>(uint64_t(stream->Size()) & 0xFFFFFFFFu);
       DecodeValue(value, size);
     }
-  } catch (const platform::TCompoundFileError& error) {
+  } catch (const compound::TCompoundFileError& error) {
     throw TMsgError(error.what());
   }
 }
@@ -564,7 +564,7 @@ unsigned TMSGProperties::MessageCodePage() const {
   if (const int32_t codePage = number(PR_MESSAGE_CODEPAGE); IsUsable8BitCodePage(codePage))
     return static_cast<unsigned>(codePage);
   if (const int32_t locale = number(PR_MESSAGE_LOCALE_ID); locale > 0) {
-    const unsigned codePage = platform::AnsiCodePageOfLocale(static_cast<unsigned>(locale));
+    const unsigned codePage = mime::AnsiCodePageOfLocale(static_cast<unsigned>(locale));
     if (IsUsable8BitCodePage(static_cast<int32_t>(codePage))) return codePage;
   }
   // The Internet code page is the one the mail was sent in (UTF-8, ISO-2022-JP, ...), which
@@ -572,7 +572,7 @@ unsigned TMSGProperties::MessageCodePage() const {
   if (const int32_t codePage = number(PR_INTERNET_CPID);
       IsWindowsAnsiCodePage(codePage) && IsUsable8BitCodePage(codePage))
     return static_cast<unsigned>(codePage);
-  return platform::CodePageWindows1252;
+  return mime::CodePageWindows1252;
 }
 
 QString TMSGProperties::GetSubject() const {
@@ -648,7 +648,7 @@ void TMSGProperties::GetSenderNameAndAddress(QString& AName, QString& AAddress) 
   AAddress = InternetAddressOf(sender);
   // The last resort: the From of the transport headers, for what the properties leave empty.
   if (AAddress.isEmpty()) {
-    const platform::TMailAddress from = TransportFrom();
+    const mime::TMailAddress from = TransportFrom();
     AAddress = from.Address;
     if (AName.isEmpty()) AName = from.Name;
   }
@@ -676,10 +676,10 @@ QString TMSGProperties::InternetAddressOf(const TSender& ASender) {
   return x500 ? ASender.Smtp : ASender.Address;
 }
 
-platform::TMailAddress TMSGProperties::TransportFrom() const {
+mime::TMailAddress TMSGProperties::TransportFrom() const {
   const QString headers = FirstText({PR_TRANSPORT_MESSAGE_HEADERS_W, PR_TRANSPORT_MESSAGE_HEADERS_A});
   if (headers.isEmpty()) return {};
-  platform::TIdMessage message;
+  mime::TIdMessage message;
   message.LoadHeaders(headers.toUtf8());
   return message.From();
 }

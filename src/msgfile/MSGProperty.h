@@ -3,10 +3,10 @@
 // The property tree of a loaded message: items with a MAPI tag and a typed value, each owning a
 // collection of sub-items (the contents of a storage or of the property stream).
 
+#include "compound/CompoundFile.h"
+#include "mime/MimeHeader.h"
 #include "msgfile/MsgStream.h"
-#include "platform/CompoundFile.h"
 #include "platform/DateTime.h"
-#include "platform/MimeHeader.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -99,7 +99,7 @@ QString ClsidToString(const uint8_t AGuid[16]);
 // A value that the walk found but did not read: the element AIndex of a storage, read when the
 // item is handed out (GetProperty, GetPropertyByTag, the accessors) or copied.
 struct TPendingValue {
-  std::shared_ptr<const platform::TCompoundStorage> Storage;
+  std::shared_ptr<const compound::TCompoundStorage> Storage;
   int Index = 0;
   static constexpr int32_t SizeOfStream = -1;
   int32_t Size = 0;        // the container's size (low 32 bits); SizeOfStream: the stream's, when opened
@@ -234,7 +234,7 @@ class TMSGProperties {
   // without SMTP address).
   static QString InternetAddressOf(const TSender& ASender);
   // The From of PR_TRANSPORT_MESSAGE_HEADERS.
-  platform::TMailAddress TransportFrom() const;
+  mime::TMailAddress TransportFrom() const;
 
   TOxMessage* FPropOwner;
   TMSGProperty* FParentProperty;

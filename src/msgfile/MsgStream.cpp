@@ -70,7 +70,7 @@ int64_t TMemoryStream::Seek(int64_t AOffset, TSeekOrigin AOrigin) {
 int64_t TOleStream::Read(void* ABuffer, int64_t ACount) {
   try {
     return FStream.Read(ABuffer, ACount);
-  } catch (const platform::TCompoundFileError& error) {
+  } catch (const compound::TCompoundFileError& error) {
     throw TMsgError(error.what());
   }
 }

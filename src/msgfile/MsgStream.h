@@ -3,7 +3,7 @@
 // The byte streams the decoders read from: a stream over memory and one over a stream of a
 // compound file.
 
-#include "platform/CompoundFile.h"
+#include "compound/CompoundFile.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -53,14 +53,14 @@ class TMemoryStream : public TStream {
 // TMsgError; writing is refused the same way.
 class TOleStream : public TStream {
  public:
-  explicit TOleStream(platform::TCompoundStream& AStream) : FStream(AStream) {}
+  explicit TOleStream(compound::TCompoundStream& AStream) : FStream(AStream) {}
 
   int64_t Read(void* ABuffer, int64_t ACount) override;
   int64_t Write(const void* ABuffer, int64_t ACount) override;
   int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override;
 
  private:
-  platform::TCompoundStream& FStream;
+  compound::TCompoundStream& FStream;
 };
 
 }  // namespace kavio::msgfile

@@ -68,16 +68,16 @@ void TOxMSGFile::LoadFromFile(const QString& AFileName) {
   QFile file(AFileName);
   if (!file.open(QIODevice::ReadOnly))
     throw TMsgError("File " + AFileName.toStdString() + " cannot be read: " + file.errorString().toStdString());
-  std::shared_ptr<const platform::TCompoundStorage> root;
+  std::shared_ptr<const compound::TCompoundStorage> root;
   try {
-    root = std::make_shared<const platform::TCompoundStorage>(
-        platform::TCompoundStorage::OpenFromDescriptor(file.handle()));
-  } catch (const platform::TCompoundFileError&) {
+    root = std::make_shared<const compound::TCompoundStorage>(
+        compound::TCompoundStorage::OpenFromDescriptor(file.handle()));
+  } catch (const compound::TCompoundFileError&) {
     throw TMsgError("File " + AFileName.toStdString() + " is not valid file (compound storage)");
   }
   try {
     LoadIStorage(root, Properties());
-  } catch (const platform::TCompoundFileError& error) {
+  } catch (const compound::TCompoundFileError& error) {
     throw TMsgError(error.what());
   }
 }
@@ -86,9 +86,9 @@ void TOxMSGFile::LoadFromDescriptor(int AFd) {
   ClearInternalLists();
   try {
     LoadIStorage(
-        std::make_shared<const platform::TCompoundStorage>(platform::TCompoundStorage::OpenFromDescriptor(AFd)),
+        std::make_shared<const compound::TCompoundStorage>(compound::TCompoundStorage::OpenFromDescriptor(AFd)),
         Properties());
-  } catch (const platform::TCompoundFileError& error) {
+  } catch (const compound::TCompoundFileError& error) {
     throw TMsgError(error.what());
   }
 }
@@ -96,9 +96,9 @@ void TOxMSGFile::LoadFromDescriptor(int AFd) {
 void TOxMSGFile::LoadFromBytes(const QByteArray& ABytes) {
   ClearInternalLists();
   try {
-    LoadIStorage(std::make_shared<const platform::TCompoundStorage>(platform::TCompoundStorage::OpenFromBytes(ABytes)),
+    LoadIStorage(std::make_shared<const compound::TCompoundStorage>(compound::TCompoundStorage::OpenFromBytes(ABytes)),
                  Properties());
-  } catch (const platform::TCompoundFileError& error) {
+  } catch (const compound::TCompoundFileError& error) {
     throw TMsgError(error.what());
   }
 }
@@ -106,8 +106,8 @@ void TOxMSGFile::LoadFromBytes(const QByteArray& ABytes) {
 void TOxMSGFile::LoadAskedValuesFromDescriptor(int AFd) {
   ClearInternalLists();
   try {
-    LoadAskedValues(platform::TCompoundDirectory::OpenFromDescriptor(AFd));
-  } catch (const platform::TCompoundFileError& error) {
+    LoadAskedValues(compound::TCompoundDirectory::OpenFromDescriptor(AFd));
+  } catch (const compound::TCompoundFileError& error) {
     throw TMsgError(error.what());
   }
 }
@@ -115,13 +115,13 @@ void TOxMSGFile::LoadAskedValuesFromDescriptor(int AFd) {
 void TOxMSGFile::LoadAskedValuesFromBytes(const QByteArray& ABytes) {
   ClearInternalLists();
   try {
-    LoadAskedValues(platform::TCompoundDirectory::OpenFromBytes(ABytes));
-  } catch (const platform::TCompoundFileError& error) {
+    LoadAskedValues(compound::TCompoundDirectory::OpenFromBytes(ABytes));
+  } catch (const compound::TCompoundFileError& error) {
     throw TMsgError(error.what());
   }
 }
 
-void TOxMSGFile::LoadAskedValues(const platform::TCompoundDirectory& ADirectory) {
+void TOxMSGFile::LoadAskedValues(const compound::TCompoundDirectory& ADirectory) {
   // The message-level steps of LoadIStorage, for the elements it reads at once; every other
   // element would only become an item that the accessors do not look at.
   TMSGProperties& props = Properties();
@@ -130,7 +130,7 @@ void TOxMSGFile::LoadAskedValues(const platform::TCompoundDirectory& ADirectory)
     const QStringView tagText = name.right(8);
     const bool asked = IsDigit(tagText) && IsAskedValueTag(HexTag(tagText));
     try {
-      if (element.Kind == platform::TStorageElementKind::Storage) {
+      if (element.Kind == compound::TStorageElementKind::Storage) {
         // A storage with a value's name becomes an item of that tag whose value is the name's
         // digits, as in the whole walk; the marker storages keep their marker tags.
         if (asked && !name.contains(QLatin1String("nameid_version")) &&
@@ -141,7 +141,7 @@ void TOxMSGFile::LoadAskedValues(const platform::TCompoundDirectory& ADirectory)
         }
         continue;
       }
-      if (element.Kind != platform::TStorageElementKind::Stream) continue;
+      if (element.Kind != compound::TStorageElementKind::Stream) continue;
       if (asked) {
         TMSGProperty& item = props.Add();
         item.TagID = HexTag(tagText);
@@ -170,7 +170,7 @@ bool TOxMSGFile::IsDigit(QStringView AText) {
   return true;
 }
 
-bool TOxMSGFile::StorageContainOLEObject(const platform::TCompoundStorage& AStorage) {
+bool TOxMSGFile::StorageContainOLEObject(const compound::TCompoundStorage& AStorage) {
   static const QString names[] = {QStringLiteral("\001Ole"),
                                   QStringLiteral("\001CompObj"),
                                   QStringLiteral("\001Ole10Native"),
@@ -184,10 +184,10 @@ bool TOxMSGFile::StorageContainOLEObject(const platform::TCompoundStorage& AStor
   return false;
 }
 
-void TOxMSGFile::WriteStorageToStream(const platform::TCompoundStorage& AStorage, TMemoryStream& AStream) {
+void TOxMSGFile::WriteStorageToStream(const compound::TCompoundStorage& AStorage, TMemoryStream& AStream) {
   try {
     AStream.SetData(AStorage.CopyToCompoundFile());
-  } catch (const platform::TCompoundFileError& error) {
+  } catch (const compound::TCompoundFileError& error) {
     throw TMsgError(std::string("OLE object copy: ") + error.what());
   }
 }
@@ -222,7 +222,7 @@ void TOxMSGFile::ReadPropertyStream(TStream& AStream, TMSGProperties& AProps, bo
   }
 }
 
-void TOxMSGFile::LoadIStorage(const std::shared_ptr<const platform::TCompoundStorage>& AStorage, TMSGProperties& AProps,
+void TOxMSGFile::LoadIStorage(const std::shared_ptr<const compound::TCompoundStorage>& AStorage, TMSGProperties& AProps,
                               int ADepth) {
   // Recursion is bounded here and, before, by the directory check of the container.
   if (ADepth > MaxStorageDepth)
@@ -248,10 +248,10 @@ void TOxMSGFile::LoadIStorage(const std::shared_ptr<const platform::TCompoundSto
     try {
       // An element of the message itself that holds a value the accessors read must be
       // readable: skipped, it would turn damage into a message without date or sender.
-      if (messageLevel && opened.Element.Kind == platform::TStorageElementKind::Other &&
+      if (messageLevel && opened.Element.Kind == compound::TStorageElementKind::Other &&
           (name == PropertiesStreamName || (IsDigit(TagText(name)) && IsAskedValueTag(HexTag(TagText(name))))))
         throw TMsgError("the container cannot open it");
-      if (opened.Element.Kind == platform::TStorageElementKind::Storage) {
+      if (opened.Element.Kind == compound::TStorageElementKind::Storage) {
         if (!opened.Storage) continue;
         TMSGProperty& item = AProps.Add();
         QString kept = name;
@@ -270,12 +270,12 @@ void TOxMSGFile::LoadIStorage(const std::shared_ptr<const platform::TCompoundSto
           item.SetPendingValue({AStorage, index, 0, true});
         } else {
           item.Value = kept;
-          LoadIStorage(std::make_shared<const platform::TCompoundStorage>(std::move(*opened.Storage)),
+          LoadIStorage(std::make_shared<const compound::TCompoundStorage>(std::move(*opened.Storage)),
                        item.SubProperties(), ADepth + 1);
         }
         continue;
       }
-      if (opened.Element.Kind != platform::TStorageElementKind::Stream) continue;
+      if (opened.Element.Kind != compound::TStorageElementKind::Stream) continue;
       const int32_t size = static_cast<int32_t>(opened.Element.Size & 0xFFFFFFFFu);
       if (IsDigit(TagText(name))) {
         TMSGProperty& item = AProps.Add();

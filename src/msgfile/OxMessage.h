@@ -20,10 +20,10 @@
 // any other collection also below. Missing properties give empty texts and the date 0; the
 // getters never raise.
 
+#include "compound/CompoundDirectory.h"
+#include "compound/CompoundFile.h"
 #include "msgfile/MSGProperty.h"
 #include "msgfile/MsgStream.h"
-#include "platform/CompoundDirectory.h"
-#include "platform/CompoundFile.h"
 
 #include <QString>
 #include <functional>
@@ -91,7 +91,7 @@ class TOxMSGFile : public TOxMessage {
   // file until it is loaded again or destroyed.
   void LoadFromDescriptor(int AFd);
   // Loads only what the accessors read (AskedValueTags): the message's own property stream and
-  // its value streams of those tags, found and read through platform::TCompoundDirectory instead
+  // its value streams of those tags, found and read through compound::TCompoundDirectory instead
   // of libgsf; nothing of recipients, attachments or embedded messages, no other value. The
   // accessors answer as after LoadFromDescriptor, the collection holds just these items. Raises
   // TMsgError when the data is no compound file or one of these elements cannot be read. The
@@ -104,14 +104,14 @@ class TOxMSGFile : public TOxMessage {
   // The values the accessors read from the message itself (and every property stream) are
   // decoded at once; every other value stream, and OLE objects, only when their item is
   // handed out, from the storage that the items keep open.
-  void LoadIStorage(const std::shared_ptr<const platform::TCompoundStorage>& AStorage, TMSGProperties& AProps,
+  void LoadIStorage(const std::shared_ptr<const compound::TCompoundStorage>& AStorage, TMSGProperties& AProps,
                     int ADepth = 0);
   // Whether a storage holds an OLE object (one of the streams "\1Ole", "\1CompObj",
   // "\1Ole10Native", "\2OlePres000", "\3MailStream", "\5SummaryInformation",
   // "\5DocumentSummaryInformation") rather than a message.
-  static bool StorageContainOLEObject(const platform::TCompoundStorage& AStorage);
+  static bool StorageContainOLEObject(const compound::TCompoundStorage& AStorage);
   // A copy of the storage as a compound file of its own, into AStream, positioned at 0.
-  static void WriteStorageToStream(const platform::TCompoundStorage& AStorage, TMemoryStream& AStream);
+  static void WriteStorageToStream(const compound::TCompoundStorage& AStorage, TMemoryStream& AStream);
   // Whether every character is a hexadecimal digit (true for an empty text).
   static bool IsDigit(QStringView AText);
 
@@ -122,7 +122,7 @@ class TOxMSGFile : public TOxMessage {
   // Reads a property stream into the sub-items of its item (AProps); AAskedOnly: only the
   // entries of AskedValueTags.
   void ReadPropertyStream(TStream& AStream, TMSGProperties& AProps, bool AAskedOnly = false);
-  void LoadAskedValues(const platform::TCompoundDirectory& ADirectory);
+  void LoadAskedValues(const compound::TCompoundDirectory& ADirectory);
 };
 
 }  // namespace kavio::msgfile

@@ -92,7 +92,7 @@ bool IsDateRefusal(int AErrno) {
 
 }  // namespace
 
-TApplyRun::TApplyRun(TPreviewScan& AScan, extract::IReporter& AReporter)
+TApplyRun::TApplyRun(TPreviewScan& AScan, report::IReporter& AReporter)
     : FScan(AScan), FReporter(AReporter), FClock([] { return QDateTime::currentDateTime(); }) {}
 
 int TApplyRun::SetFileDateTime(const QString& APath, const QDateTime& AInstant) {

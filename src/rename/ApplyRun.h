@@ -15,10 +15,10 @@
 // failed (no file changed), TApplyError("Sonstiger Fehler beim Dateizugriff") when an unexpected
 // error ended the run. The hooks' Busy(false) and the emptied status text come first in any case.
 
-#include "extract/Reporter.h"
 #include "rename/ApplyJournal.h"
 #include "rename/BackupArchive.h"
 #include "rename/PreviewScan.h"
+#include "report/Reporter.h"
 
 #include <QDateTime>
 #include <QList>
@@ -108,7 +108,7 @@ QString AccessErrorText(const QString& AOldName, const QString& AError);
 
 class TApplyRun {
  public:
-  TApplyRun(TPreviewScan& AScan, extract::IReporter& AReporter);
+  TApplyRun(TPreviewScan& AScan, report::IReporter& AReporter);
 
   void SetHooks(TApplyHooks AHooks) { FHooks = std::move(AHooks); }
   // The clock of the backup's time stamp (local time); the current time by default.
@@ -145,7 +145,7 @@ class TApplyRun {
   TApplyResult Execute(const platform::TFolder& AFolder, const QString& AFolderText, const TApplyOptions& AOptions);
 
   TPreviewScan& FScan;
-  extract::IReporter& FReporter;
+  report::IReporter& FReporter;
   TApplyHooks FHooks;
   std::function<QDateTime()> FClock;
   bool FRunning = false;

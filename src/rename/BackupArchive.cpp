@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rename/BackupArchive.h"
 
+#include "archive/ZipWriter.h"
 #include "platform/FileOps.h"
-#include "platform/ZipWriter.h"
 #include "rename/FolderListing.h"
 
 #include <QFile>
@@ -66,8 +66,8 @@ QString BackupArchivePath(const QString& AFolder, const QDateTime& ALocalNow) {
   return folder + QString::fromLatin1(BackupArchiveName(ALocalNow));
 }
 
-QString BackupErrorText(const platform::TZipError& AError, const QString& AArchivePath) {
-  using TKind = platform::TZipError::TKind;
+QString BackupErrorText(const archive::TZipError& AError, const QString& AArchivePath) {
+  using TKind = archive::TZipError::TKind;
   const QString unchanged = QStringLiteral(" Es wurde keine Datei geändert.");
   const QString reason = AError.Errno() ? GermanErrnoText(AError.Errno()) : AError.LibraryText();
   switch (AError.Kind()) {
@@ -90,21 +90,21 @@ QString BackupErrorText(const platform::TZipError& AError, const QString& AArchi
   }
 }
 
-QString WriteBackup(const platform::TFolder& AFolder, TMailKind AKind, extract::IReporter& AReporter,
+QString WriteBackup(const platform::TFolder& AFolder, TMailKind AKind, report::IReporter& AReporter,
                     const std::function<QDateTime()>& AClock) {
   AReporter.Status(BackupStatusText);
-  platform::TZipWriter::RemoveStaleTemporaries(AFolder, ArchiveSuffix);
+  archive::TZipWriter::RemoveStaleTemporaries(AFolder, ArchiveSuffix);
   const QList<QByteArray> names = ListMailFileNames(AFolder, MaskOfKind(AKind));
   QDateTime now = WholeSecond(AClock());
   for (int attempt = 0;; ++attempt) {
     const QByteArray archiveName = BackupArchiveName(now);
     const QString archive = platform::DisplayName(AFolder.PathOf(archiveName));
     try {
-      platform::TZipWriter::Write(AFolder, archiveName, names,
-                                  [&](int APercent) { AReporter.Status(BackupProgressText(archive, APercent)); });
+      archive::TZipWriter::Write(AFolder, archiveName, names,
+                                 [&](int APercent) { AReporter.Status(BackupProgressText(archive, APercent)); });
       return archive;
-    } catch (const platform::TZipError& e) {
-      if (e.Kind() != platform::TZipError::TKind::Exists || attempt >= NextSecondTries)
+    } catch (const archive::TZipError& e) {
+      if (e.Kind() != archive::TZipError::TKind::Exists || attempt >= NextSecondTries)
         throw TBackupError(BackupErrorText(e, archive));
     }
     // A backup of this second exists: wait for the next second and take its name.
@@ -115,8 +115,7 @@ QString WriteBackup(const platform::TFolder& AFolder, TMailKind AKind, extract::
   }
 }
 
-QString WriteBackup(const QString& AFolder, TMailKind AKind, extract::IReporter& AReporter,
-                    const QDateTime& ALocalNow) {
+QString WriteBackup(const QString& AFolder, TMailKind AKind, report::IReporter& AReporter, const QDateTime& ALocalNow) {
   const platform::TFolder folder(QFile::encodeName(AFolder));
   return WriteBackup(folder, AKind, AReporter, [&] { return ALocalNow; });
 }

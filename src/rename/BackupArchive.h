@@ -3,16 +3,16 @@
 // The backup archive written before the apply run changes any mail file: every mail file of the
 // selected kind in the folder, packed into a zip archive with a time-stamped name in that folder.
 
-#include "extract/Reporter.h"
 #include "platform/Error.h"
 #include "platform/Folder.h"
 #include "rename/PreviewScan.h"
+#include "report/Reporter.h"
 
 #include <QDateTime>
 #include <QString>
 #include <functional>
 
-namespace kavio::platform {
+namespace kavio::archive {
 class TZipError;
 }
 
@@ -40,7 +40,7 @@ QString BackupArchivePath(const QString& AFolder, const QDateTime& ALocalNow);
 extern const QString BackupStatusText;  // "Ein Backup der Emails wird erstellt."
 QString BackupProgressText(const QString& AArchivePath, int APercent);
 // The German text of a failed backup: which file, why, and that no mail file was changed.
-QString BackupErrorText(const platform::TZipError& AError, const QString& AArchivePath);
+QString BackupErrorText(const archive::TZipError& AError, const QString& AArchivePath);
 
 // Writes the backup of AFolder for the mail kind: the plain, not hidden files whose names match
 // the kind's mask (without regard to case), stored under their names' bytes, deflate level 6,
@@ -50,10 +50,10 @@ QString BackupErrorText(const platform::TZipError& AError, const QString& AArchi
 // this returns; when an archive of the time stamp's name exists (a backup of the same second),
 // the next second's name is taken once the clock has reached it. Returns its path. Throws
 // TBackupError with the German text.
-QString WriteBackup(const platform::TFolder& AFolder, TMailKind AKind, extract::IReporter& AReporter,
+QString WriteBackup(const platform::TFolder& AFolder, TMailKind AKind, report::IReporter& AReporter,
                     const std::function<QDateTime()>& AClock);
 // The same on a folder path, with a fixed time stamp to start from.
-QString WriteBackup(const QString& AFolder, TMailKind AKind, extract::IReporter& AReporter,
+QString WriteBackup(const QString& AFolder, TMailKind AKind, report::IReporter& AReporter,
                     const QDateTime& ALocalNow = QDateTime::currentDateTime());
 
 }  // namespace kavio::rename

@@ -3,7 +3,7 @@
 // The busy state of a run that changes files (the apply run, taking a run back), left however
 // the operation ends: the running flag, the window's busy hook, the emptied status text.
 
-#include "extract/Reporter.h"
+#include "report/Reporter.h"
 
 #include <QString>
 #include <functional>
@@ -12,7 +12,7 @@ namespace kavio::rename {
 
 class TBusyGuard {
  public:
-  TBusyGuard(bool& ARunning, const std::function<void(bool)>& ABusy, extract::IReporter& AReporter)
+  TBusyGuard(bool& ARunning, const std::function<void(bool)>& ABusy, report::IReporter& AReporter)
       : FRunning(ARunning), FBusy(ABusy), FReporter(AReporter) {
     FRunning = true;
     if (FBusy) FBusy(true);
@@ -31,7 +31,7 @@ class TBusyGuard {
  private:
   bool& FRunning;
   const std::function<void(bool)>& FBusy;
-  extract::IReporter& FReporter;
+  report::IReporter& FReporter;
 };
 
 }  // namespace kavio::rename

@@ -11,7 +11,7 @@ QString CreatePreString(const QDate& ALocalDate) {
       .arg(ALocalDate.day(), 2, 10, QLatin1Char('0'));
 }
 
-QString CreateAbsenderString(const platform::TMailAddress& AFrom) {
+QString CreateAbsenderString(const mime::TMailAddress& AFrom) {
   QString sender = AFrom.Name.isEmpty() ? AFrom.Address : AFrom.Name;
   if (sender.isEmpty()) return {};
   sender.replace(QLatin1Char('@'), QLatin1String("_at_"));
@@ -49,7 +49,7 @@ QByteArray CreateNewFileName(const QByteArray& AOldFileName, const QString& APre
 }
 
 TNewFileName FormNewFileName(const QByteArray& AOldFileName, const QDateTime& AMailDate,
-                             const platform::TMailAddress& AFrom, bool AUsePreStrg, bool AUseFromStrg) {
+                             const mime::TMailAddress& AFrom, bool AUsePreStrg, bool AUseFromStrg) {
   TNewFileName result;
   if (AMailDate.isValid()) result.PreStrg = CreatePreString(platform::InstantToLocal(AMailDate).date());
   result.FromStrg = CreateAbsenderString(AFrom);

@@ -5,7 +5,7 @@
 // the sender part of its own mail has them removed before they are put in front again, so the
 // scheme applied twice changes nothing, and switching an option off strips that part.
 
-#include "platform/MimeHeader.h"
+#include "mime/MimeHeader.h"
 #include "rename/NameRule.h"
 
 #include <QByteArray>
@@ -21,7 +21,7 @@ QString CreatePreString(const QDate& ALocalDate);
 
 // The sender part: the display name, else the address, with every "@" made "_at_" and every
 // "." made "_", then "_". Empty for a mail without any sender (nothing is added or removed).
-QString CreateAbsenderString(const platform::TMailAddress& AFrom);
+QString CreateAbsenderString(const mime::TMailAddress& AFrom);
 
 // Removes every occurrence of APreStrg, then of AFromStrg (exact case, left to right, without
 // searching again what a removal joins), then puts APreStrg and AFromStrg in front as the
@@ -47,6 +47,6 @@ struct TNewFileName {
 // and its sender, and whether it can be applied. The preview, the apply run and the window's
 // marks all form names through this one function.
 TNewFileName FormNewFileName(const QByteArray& AOldFileName, const QDateTime& AMailDate,
-                             const platform::TMailAddress& AFrom, bool AUsePreStrg, bool AUseFromStrg);
+                             const mime::TMailAddress& AFrom, bool AUsePreStrg, bool AUseFromStrg);
 
 }  // namespace kavio::rename

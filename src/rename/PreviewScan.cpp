@@ -26,7 +26,7 @@ QString MaskOfKind(TMailKind AKind) {
   return AKind == TMailKind::Eml ? QStringLiteral("*.eml") : QStringLiteral("*.msg");
 }
 
-TPreviewScan::TPreviewScan(extract::TFormViewMail& AViewMail, extract::IReporter& AReporter, QLocale ALocale)
+TPreviewScan::TPreviewScan(extract::TFormViewMail& AViewMail, report::IReporter& AReporter, QLocale ALocale)
     : FViewMail(AViewMail), FReporter(AReporter), FLocale(std::move(ALocale)) {}
 
 TScanResult TPreviewScan::ReadFiles(const QString& AFolder, const TScanOptions& AOptions, const TRowHandler& AOnRow) {
@@ -39,7 +39,7 @@ TScanResult TPreviewScan::ReadFolder(const QByteArray& AFolder, const TScanOptio
   return ScanFolder(folder, ListMailFileNames(folder, MaskOfKind(AOptions.Kind), FLocale), AOptions, AOnRow);
 }
 
-std::optional<platform::TIdMessage> TPreviewScan::ReadHeader(int AFd, const QString& APath, TMailKind AKind) {
+std::optional<mime::TIdMessage> TPreviewScan::ReadHeader(int AFd, const QString& APath, TMailKind AKind) {
   QByteArray stream;
   bool ok = false;
   switch (AKind) {
@@ -53,7 +53,7 @@ std::optional<platform::TIdMessage> TPreviewScan::ReadHeader(int AFd, const QStr
       ok = FViewMail.GetMsgData_OxMsg(AFd, stream);
       break;
   }
-  std::optional<platform::TIdMessage> header;
+  std::optional<mime::TIdMessage> header;
   if (ok) header.emplace().LoadHeaders(stream);
   return header;
 }
@@ -84,7 +84,7 @@ bool TPreviewScan::ReadMail(const QString& APath, TMailKind AKind) {
     fd = platform::TFd(extract::OpenMailFile(QFile::encodeName(APath)));
     if (!fd) return false;
   }
-  std::optional<platform::TIdMessage> header = ReadHeader(fd.Get(), APath, AKind);
+  std::optional<mime::TIdMessage> header = ReadHeader(fd.Get(), APath, AKind);
   if (!header) return false;
   FIdMessage1 = std::move(*header);
   return true;

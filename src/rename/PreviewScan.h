@@ -3,11 +3,11 @@
 // The preview scan: for every mail file of a folder the current name and time beside the name
 // and time the file will get. The scan only reads.
 
-#include "extract/Reporter.h"
 #include "extract/TFormViewMail.h"
+#include "mime/MimeHeader.h"
 #include "platform/Folder.h"
-#include "platform/MimeHeader.h"
 #include "rename/NameRule.h"
+#include "report/Reporter.h"
 
 #include <sys/stat.h>
 #include <QDateTime>
@@ -71,7 +71,7 @@ struct TMailFile {
   int Error = 0;          // the errno when the file could not be examined at all (ENOENT: it is gone)
   struct stat Status {};  // the file's status when Error is 0
   // The mail's header; none when the reader could not read the file.
-  std::optional<platform::TIdMessage> Header;
+  std::optional<mime::TIdMessage> Header;
 };
 
 // The warning for a file the reader could not read.
@@ -83,7 +83,7 @@ class TPreviewScan {
  public:
   using TRowHandler = std::function<void(const TPreviewRow&)>;
 
-  TPreviewScan(extract::TFormViewMail& AViewMail, extract::IReporter& AReporter, QLocale ALocale = QLocale());
+  TPreviewScan(extract::TFormViewMail& AViewMail, report::IReporter& AReporter, QLocale ALocale = QLocale());
 
   // Lists AFolder with the mask of the kind, then scans the files.
   TScanResult ReadFiles(const QString& AFolder, const TScanOptions& AOptions, const TRowHandler& AOnRow = {});
@@ -111,17 +111,17 @@ class TPreviewScan {
   bool ReadMail(const QString& APath, TMailKind AKind);
 
   // The header of the last mail read.
-  const platform::TIdMessage& IdMessage1() const { return FIdMessage1; }
+  const mime::TIdMessage& IdMessage1() const { return FIdMessage1; }
 
  private:
   TPreviewRow ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions);
   // The reader of the kind on an opened file (or, for Outlook, the path): the header, or none.
-  std::optional<platform::TIdMessage> ReadHeader(int AFd, const QString& APath, TMailKind AKind);
+  std::optional<mime::TIdMessage> ReadHeader(int AFd, const QString& APath, TMailKind AKind);
 
   extract::TFormViewMail& FViewMail;
-  extract::IReporter& FReporter;
+  report::IReporter& FReporter;
   QLocale FLocale;
-  platform::TIdMessage FIdMessage1;
+  mime::TIdMessage FIdMessage1;
 };
 
 }  // namespace kavio::rename

@@ -149,7 +149,7 @@ int TUndoResult::SkippedCount() const {
   return count;
 }
 
-TUndoRun::TUndoRun(extract::IReporter& AReporter, QByteArray AJournalDirectory)
+TUndoRun::TUndoRun(report::IReporter& AReporter, QByteArray AJournalDirectory)
     : FReporter(AReporter), FJournalDirectory(std::move(AJournalDirectory)) {}
 
 QByteArray TUndoRun::Directory() const { return FJournalDirectory.isEmpty() ? JournalDirectory() : FJournalDirectory; }

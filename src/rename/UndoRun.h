@@ -15,8 +15,8 @@
 // Like the apply run it asks first and reports through the reporter: the per-file errors, the
 // status texts with "i / n".
 
-#include "extract/Reporter.h"
 #include "rename/Journal.h"
+#include "report/Reporter.h"
 
 #include <QByteArray>
 #include <QList>
@@ -73,7 +73,7 @@ QString UndoSkipText(const TUndoFile& AFile);
 
 class TUndoRun {
  public:
-  explicit TUndoRun(extract::IReporter& AReporter, QByteArray AJournalDirectory = {});
+  explicit TUndoRun(report::IReporter& AReporter, QByteArray AJournalDirectory = {});
 
   void SetHooks(TUndoHooks AHooks) { FHooks = std::move(AHooks); }
 
@@ -94,7 +94,7 @@ class TUndoRun {
  private:
   QByteArray Directory() const;
 
-  extract::IReporter& FReporter;
+  report::IReporter& FReporter;
   QByteArray FJournalDirectory;
   TUndoHooks FHooks;
   bool FRunning = false;

@@ -6,8 +6,8 @@
 #include "TestSupport.h"
 #include "app/MessageDialogs.h"
 #include "app/TFormMain.h"
+#include "extract/Automation.h"
 #include "extract/TFormViewMail.h"
-#include "platform/Automation.h"
 
 #include <gtest/gtest.h>
 #include <QListWidget>
@@ -73,26 +73,26 @@ class TConfigHome {
 // An automation server for the Outlook route that has no running instance and cannot start
 // one, registered while it lives: the option "*.msg (via Outlook)" can be chosen, and the route
 // fails to connect as it does where Outlook cannot run.
-class TUnreachableOutlook : public platform::IAutomationServer {
+class TUnreachableOutlook : public extract::IAutomationServer {
  public:
-  platform::TAutomationRef AttachRunning() override { return nullptr; }
-  platform::TAutomationRef Create() override { return nullptr; }
+  extract::TAutomationRef AttachRunning() override { return nullptr; }
+  extract::TAutomationRef Create() override { return nullptr; }
 };
 
 class TOutlookRegistration {
  public:
   explicit TOutlookRegistration(app::TFormMain* AForm = nullptr)
-      : FOld(platform::RegisterAutomationServer(extract::OutlookProgId, std::make_shared<TUnreachableOutlook>())),
+      : FOld(extract::RegisterAutomationServer(extract::OutlookProgId, std::make_shared<TUnreachableOutlook>())),
         FForm(AForm) {
     if (FForm) FForm->UpdateOutlookOption();
   }
   ~TOutlookRegistration() {
-    platform::RegisterAutomationServer(extract::OutlookProgId, FOld);
+    extract::RegisterAutomationServer(extract::OutlookProgId, FOld);
     if (FForm) FForm->UpdateOutlookOption();
   }
 
  private:
-  std::shared_ptr<platform::IAutomationServer> FOld;
+  std::shared_ptr<extract::IAutomationServer> FOld;
   app::TFormMain* FForm;
 };
 

@@ -433,7 +433,7 @@ TEST_F(SettingsTest, SettingsFilesThatAreNoPlainSmallFile) {
       {"dangling_link", [&](const QString& APath) { QFile::link(dotfiles + "/weg/Kavio.ini", APath); }, true},
       {"fifo", [](const QString& APath) { ASSERT_EQ(::mkfifo(QFile::encodeName(APath), 0600), 0); }, true},
       {"device", [](const QString& APath) { QFile::link("/dev/zero", APath); }, true},
-      {"oversized", [&](const QString&) { WriteIni(stored + QByteArray(platform::TIniFile::MaxFileBytes, ';')); },
+      {"oversized", [&](const QString&) { WriteIni(stored + QByteArray(settings::TIniFile::MaxFileBytes, ';')); },
        true},
   };
   for (const auto& c : cases) {

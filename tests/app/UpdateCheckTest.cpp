@@ -114,10 +114,10 @@ TEST(UpdateProgress, ShowsTheBytesAndCancelLeavesNothing) {
     labels.append(ADialog.labelText());
     if (ADialog.labelText().contains("KiB")) ADialog.cancel();  // as the button does
   };
-  platform::THttpLimits limits;
+  components::THttpLimits limits;
   limits.MaxBytes = 1 << 20;
   const auto result = host.Download(server.Url("/Kavio.zip"), dir.path() + "/Kavio.zip_new", limits);
-  EXPECT_EQ(result.Failure, platform::THttpFailure::Cancelled);
+  EXPECT_EQ(result.Failure, components::THttpFailure::Cancelled);
   ASSERT_FALSE(labels.isEmpty());
   EXPECT_TRUE(labels.last().startsWith("Kavio.zip wird geladen: ")) << labels.last().toStdString();
   EXPECT_TRUE(labels.last().endsWith(" von 64,0 KiB empfangen.")) << labels.last().toStdString();

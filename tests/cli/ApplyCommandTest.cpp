@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliRun.h"
 #include "TestSupport.h"
+#include "archive/ZipWriter.h"
 #include "cli/ApplyCommand.h"
 #include "cli/Cli.h"
 #include "platform/FileTimes.h"
-#include "platform/ZipWriter.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -189,7 +189,7 @@ TEST(CliApply, KilledRunsLoseNoMail) {
         ++seen[content];
         newCount += name == found->second.second;
       } else if (name.endsWith("_EmailBackup.zip")) {
-        const auto entries = platform::TZipWriter::ReadDirectory(path);  // throws on a half archive
+        const auto entries = archive::TZipWriter::ReadDirectory(path);  // throws on a half archive
         EXPECT_EQ(entries.size(), Count) << "run " << ARun;
         QFile::remove(path);
       } else {

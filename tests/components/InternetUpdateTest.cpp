@@ -2,9 +2,9 @@
 #include "KavioVersion.h"
 #include "LoopbackHttpServer.h"
 #include "TestSupport.h"
+#include "archive/ZipWriter.h"
 #include "components/TLumoInternetUpdate.h"
 #include "platform/Folder.h"
-#include "platform/ZipWriter.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -21,16 +21,16 @@ namespace {
 // log of every dialog.
 class TFakeHost : public components::IUpdateHost {
  public:
-  platform::THttpResult Download(const QString& AUrl, const QString& APath,
-                                 const platform::THttpLimits& ALimits) override {
+  components::THttpResult Download(const QString& AUrl, const QString& APath,
+                                   const components::THttpLimits& ALimits) override {
     Log.append("download " + AUrl);
-    platform::THttpResult result;
+    components::THttpResult result;
     if (!Server.contains(AUrl)) {
-      result.Failure = platform::THttpFailure::Connection;
+      result.Failure = components::THttpFailure::Connection;
       return result;
     }
     if (Server[AUrl].size() > ALimits.MaxBytes) {
-      result.Failure = platform::THttpFailure::TooLarge;
+      result.Failure = components::THttpFailure::TooLarge;
       return result;
     }
     test::WriteFile(QFileInfo(APath).absolutePath(), QFileInfo(APath).fileName(), Server[AUrl]);
@@ -98,7 +98,7 @@ const QString NoNewer = "information Es ist keine aktuellere Programmversion ver
 QByteArray Zip(const QByteArray& AContent) {
   QTemporaryDir dir;
   test::WriteFile(dir.path(), "kavio", AContent);
-  platform::TZipWriter::Write(platform::TFolder(QFile::encodeName(dir.path())), "a.zip", {"kavio"});
+  archive::TZipWriter::Write(platform::TFolder(QFile::encodeName(dir.path())), "a.zip", {"kavio"});
   QFile file(dir.path() + "/a.zip");
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -266,12 +266,12 @@ namespace {
 // callback that can cancel.
 class THttpHost : public TFakeHost {
  public:
-  platform::THttpResult Download(const QString& AUrl, const QString& APath,
-                                 const platform::THttpLimits& ALimits) override {
+  components::THttpResult Download(const QString& AUrl, const QString& APath,
+                                   const components::THttpLimits& ALimits) override {
     Log.append("download " + AUrl);
-    platform::THttpLimits limits = ALimits;
+    components::THttpLimits limits = ALimits;
     limits.TotalTimeoutMs = 500;
-    return platform::DownloadToFile(
+    return components::DownloadToFile(
         AUrl, APath, limits, [this](qint64 AReceived, qint64) { return CancelAfter < 0 || AReceived <= CancelAfter; });
   }
   qint64 CancelAfter = -1;

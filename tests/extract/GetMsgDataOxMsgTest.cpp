@@ -2,8 +2,8 @@
 #include "MsgBuilder.h"
 #include "TestSupport.h"
 #include "extract/TFormViewMail.h"
+#include "mime/MimeHeader.h"
 #include "msgfile/MapiTags.h"
-#include "platform/MimeHeader.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -22,7 +22,7 @@ QDateTime Utc(int AYear, int AMonth, int ADay, int AHour = 12, int AMinute = 0, 
 struct TRead {
   bool Ok = false;
   QByteArray Stream;
-  platform::TIdMessage Header;
+  mime::TIdMessage Header;
 };
 
 TRead ReadMsg(const QByteArray& AFile) {
@@ -42,7 +42,7 @@ TEST(GetMsgDataOxMsg, WritesSubjectPlainSenderAndDate) {
   struct TCase {
     const char* Name;
     std::function<void(TMsgBuilder::TScope&)> Setup;
-    platform::TMailAddress From;
+    mime::TMailAddress From;
   };
   const TCase cases[] = {
       {"smtp_sender",
@@ -144,7 +144,7 @@ TEST(GetMsgDataOxMsg, SampleFiles) {
   for (const QString& name : names) {
     QByteArray stream;
     ASSERT_TRUE(viewMail.GetMsgData_OxMsg(samples.filePath(name), stream)) << name.toStdString();
-    platform::TIdMessage header;
+    mime::TIdMessage header;
     header.LoadHeaders(stream);
     if (!header.Subject().isEmpty() && !header.From().Name.isEmpty() && header.Date().isValid()) ++withAll;
     if (expected.contains(name)) {

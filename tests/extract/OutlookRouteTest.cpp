@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 #include "extract/TFormViewMail.h"
+#include "mime/MimeHeader.h"
 #include "platform/DateTime.h"
-#include "platform/MimeHeader.h"
 
 #include <gtest/gtest.h>
 
 using namespace kavio;
-using platform::TAutomationRef;
+using extract::TAutomationRef;
 
 namespace {
 
@@ -16,16 +16,16 @@ struct TLog {
   QStringList Calls;
 };
 
-class TFakeItem : public platform::IAutomationObject {
+class TFakeItem : public extract::IAutomationObject {
  public:
   TFakeItem(TLog& ALog, QVariantMap AProps) : FLog(ALog), FProps(std::move(AProps)) {}
   ~TFakeItem() override { FLog.Calls.append(QStringLiteral("release item")); }
   QVariant CallMethod(const QString& AName, QVariantList&) override {
-    throw platform::TAutomationError(AName.toStdString());
+    throw extract::TAutomationError(AName.toStdString());
   }
   QVariant GetProperty(const QString& AName) override {
     FLog.Calls.append(AName);
-    if (FProps.value(AName).toString() == QLatin1String("<error>")) throw platform::TAutomationError("read failed");
+    if (FProps.value(AName).toString() == QLatin1String("<error>")) throw extract::TAutomationError("read failed");
     return FProps.value(AName);
   }
 
@@ -34,13 +34,13 @@ class TFakeItem : public platform::IAutomationObject {
   QVariantMap FProps;
 };
 
-class TFakeOutlook : public platform::IAutomationObject {
+class TFakeOutlook : public extract::IAutomationObject {
  public:
   explicit TFakeOutlook(TLog& ALog) : FLog(ALog) {}
   QVariant CallMethod(const QString& AName, QVariantList& AArgs) override {
     FLog.Calls.append(AName + QLatin1Char(' ') + AArgs.value(0).toString());
     if (AName != QLatin1String("CreateItemFromTemplate") || !Items.contains(AArgs.value(0).toString()))
-      throw platform::TAutomationError("cannot open");
+      throw extract::TAutomationError("cannot open");
     return QVariant::fromValue<TAutomationRef>(
         std::make_shared<TFakeItem>(FLog, Items.value(AArgs.value(0).toString())));
   }
@@ -51,7 +51,7 @@ class TFakeOutlook : public platform::IAutomationObject {
   TLog& FLog;
 };
 
-class TFakeServer : public platform::IAutomationServer {
+class TFakeServer : public extract::IAutomationServer {
  public:
   explicit TFakeServer(TLog& ALog) : FLog(ALog) {}
   TAutomationRef AttachRunning() override {
@@ -75,9 +75,9 @@ class OutlookRoute : public ::testing::Test {
   void SetUp() override {
     Server = std::make_shared<TFakeServer>(Log);
     Server->Instance = std::make_shared<TFakeOutlook>(Log);
-    platform::RegisterAutomationServer(extract::OutlookProgId, Server);
+    extract::RegisterAutomationServer(extract::OutlookProgId, Server);
   }
-  void TearDown() override { platform::RegisterAutomationServer(extract::OutlookProgId, nullptr); }
+  void TearDown() override { extract::RegisterAutomationServer(extract::OutlookProgId, nullptr); }
 
   TLog Log;
   std::shared_ptr<TFakeServer> Server;
@@ -96,7 +96,7 @@ TEST_F(OutlookRoute, NoOutlookReportsAndFails) {
 }
 
 TEST_F(OutlookRoute, NoServerAtAllReportsAndFails) {
-  platform::RegisterAutomationServer(extract::OutlookProgId, nullptr);
+  extract::RegisterAutomationServer(extract::OutlookProgId, nullptr);
   extract::TFormViewMail viewMail(&Reporter);
   EXPECT_FALSE(viewMail.ConnectOutLook());
   EXPECT_EQ(Reporter.Texts("error").size(), 1);
@@ -116,7 +116,7 @@ TEST_F(OutlookRoute, AttachesToARunningOutlookAndReadsInOrder) {
   ASSERT_TRUE(viewMail.GetMsgData_OutLook("/m/a.msg", stream));
   EXPECT_EQ(Log.Calls, (QStringList{"attach", "CreateItemFromTemplate /m/a.msg", "Subject", "SenderEmailAddress",
                                     "SenderName", "ReceivedTime", "release item"}));
-  platform::TIdMessage message;
+  mime::TIdMessage message;
   message.LoadHeaders(stream);
   EXPECT_EQ(message.Subject(), QString(u8"Grüße 日本"));  // no code-page loss
   EXPECT_EQ(message.From().Name, QString(u8"Hans Müller"));
@@ -140,9 +140,9 @@ TEST_F(OutlookRoute, EmptyPropertiesAndNoDate) {
   QByteArray stream;
   ASSERT_TRUE(viewMail.GetMsgData_OutLook("/m/e.msg", stream));
   EXPECT_FALSE(stream.contains("Date:"));
-  platform::TIdMessage message;
+  mime::TIdMessage message;
   message.LoadHeaders(stream);
-  EXPECT_EQ(message.From(), platform::TMailAddress());
+  EXPECT_EQ(message.From(), mime::TMailAddress());
   EXPECT_TRUE(message.Subject().isEmpty());
   EXPECT_FALSE(message.Date().isValid());
 }

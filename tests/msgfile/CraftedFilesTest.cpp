@@ -5,10 +5,10 @@
 #include "CraftedCfb.h"
 #include "MsgBuilder.h"
 #include "SameAnswers.h"
+#include "compound/CompoundFile.h"
 #include "msgfile/MapiTags.h"
 #include "msgfile/MsgError.h"
 #include "msgfile/OxMessage.h"
-#include "platform/CompoundFile.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

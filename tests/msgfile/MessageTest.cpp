@@ -356,7 +356,7 @@ TEST(OxMSGFile, EightBitTextInTheMessagesCodePage) {
 }
 
 TEST(OxMSGFile, AttachmentDataObjects) {
-  const platform::TClassId excel = {0x20, 0x08, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+  const compound::TClassId excel = {0x20, 0x08, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
   TMsgBuilder builder;
   builder.Root().Attachment().OleObject(excel).Stream(QStringLiteral("Workbook"), QByteArray(3000, 'w'));
   builder.Root().Stream(QStringLiteral("Workbook"), "a spreadsheet at the root");
@@ -371,7 +371,7 @@ TEST(OxMSGFile, AttachmentDataObjects) {
   const auto* bytes = std::get_if<QByteArray>(&object->Value);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(object->ValueLength, bytes->size());
-  const auto copy = platform::TCompoundStorage::OpenFromBytes(*bytes);  // a compound file of its own
+  const auto copy = compound::TCompoundStorage::OpenFromBytes(*bytes);  // a compound file of its own
   EXPECT_EQ(copy.ClassId(), excel);
   EXPECT_TRUE(copy.OpenStream(QStringLiteral("\001CompObj")));
   EXPECT_EQ(copy.OpenStream(QStringLiteral("Workbook"))->ReadAll(), QByteArray(3000, 'w'));

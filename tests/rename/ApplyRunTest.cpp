@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
-#include "platform/Automation.h"
+#include "archive/ZipWriter.h"
+#include "extract/Automation.h"
 #include "platform/FileTimes.h"
-#include "platform/ZipWriter.h"
 #include "rename/ApplyRun.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +168,7 @@ TEST_F(ApplyRunTest, OperationTellsItsStepsInOrder) {
                          "Die Dateiattribute werden geändert. 3 / 3", ""}));
 
   // The backup holds the originals: old names, old times.
-  const auto entries = platform::TZipWriter::ReadDirectory(archive);
+  const auto entries = archive::TZipWriter::ReadDirectory(archive);
   ASSERT_EQ(entries.size(), 3);
   EXPECT_EQ(entries[0].Name, "a.eml");
   EXPECT_EQ(entries[0].MTime, FileTime);
@@ -240,17 +240,17 @@ TEST_F(ApplyRunTest, BackupOfTheSameSecondTakesTheNextSecondsName) {
   const TApplyResult result = Run.Execute(Dir.path() + "/", {{TMailKind::Eml, false, false}, true});
   EXPECT_EQ(result.ArchivePath, Dir.path() + "/20150131_142502_EmailBackup.zip");
   EXPECT_EQ(Content(Path("20150131_142501_EmailBackup.zip")), "an archive of the same second");
-  EXPECT_EQ(platform::TZipWriter::ReadDirectory(result.ArchivePath).size(), 1);
+  EXPECT_EQ(archive::TZipWriter::ReadDirectory(result.ArchivePath).size(), 1);
 }
 
 namespace {
 
 // A fake Outlook that opens the items of a table and fails on any other file.
-class TFakeItem : public platform::IAutomationObject {
+class TFakeItem : public extract::IAutomationObject {
  public:
   explicit TFakeItem(QVariantMap AProps) : FProps(std::move(AProps)) {}
   QVariant CallMethod(const QString& AName, QVariantList&) override {
-    throw platform::TAutomationError(AName.toStdString());
+    throw extract::TAutomationError(AName.toStdString());
   }
   QVariant GetProperty(const QString& AName) override { return FProps.value(AName); }
 
@@ -258,16 +258,16 @@ class TFakeItem : public platform::IAutomationObject {
   QVariantMap FProps;
 };
 
-class TFakeOutlook : public platform::IAutomationObject, public platform::IAutomationServer {
+class TFakeOutlook : public extract::IAutomationObject, public extract::IAutomationServer {
  public:
   QVariant CallMethod(const QString&, QVariantList& AArgs) override {
     const QString name = QFileInfo(AArgs.value(0).toString()).fileName();
-    if (!Items.contains(name)) throw platform::TAutomationError("cannot open");
-    return QVariant::fromValue<platform::TAutomationRef>(std::make_shared<TFakeItem>(Items.value(name)));
+    if (!Items.contains(name)) throw extract::TAutomationError("cannot open");
+    return QVariant::fromValue<extract::TAutomationRef>(std::make_shared<TFakeItem>(Items.value(name)));
   }
   QVariant GetProperty(const QString&) override { return {}; }
-  platform::TAutomationRef AttachRunning() override { return Self.lock(); }
-  platform::TAutomationRef Create() override { return Self.lock(); }
+  extract::TAutomationRef AttachRunning() override { return Self.lock(); }
+  extract::TAutomationRef Create() override { return Self.lock(); }
   QMap<QString, QVariantMap> Items;
   std::weak_ptr<TFakeOutlook> Self;
 };
@@ -280,11 +280,11 @@ TEST_F(ApplyRunTest, UnreadableFileGivesThreeDialogs) {
   outlook->Items["a.msg"] = {
       {"Subject", "Hallo"}, {"SenderName", "Anna"}, {"SenderEmailAddress", "a@x"}, {"ReceivedTime", MailTime}};
   outlook->Items["Anna_a.msg"] = outlook->Items["a.msg"];  // the final scan reads it under its new name
-  platform::RegisterAutomationServer(extract::OutlookProgId, outlook);
+  extract::RegisterAutomationServer(extract::OutlookProgId, outlook);
   Mail("a.msg", "");
   Mail("b.msg", "");
   const TApplyResult result = Run.Execute(Dir.path(), {{TMailKind::MsgOutlook, false, true}, false});
-  platform::RegisterAutomationServer(extract::OutlookProgId, nullptr);
+  extract::RegisterAutomationServer(extract::OutlookProgId, nullptr);
 
   EXPECT_EQ(Outcomes(result), (QList{TApplyOutcome::Renamed, TApplyOutcome::Unreadable}));
   QStringList dialogs;

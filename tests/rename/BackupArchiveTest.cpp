@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
-#include "platform/ZipWriter.h"
+#include "archive/ZipWriter.h"
 #include "rename/BackupArchive.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +32,9 @@ TEST(BackupArchive, HoldsThePlainFilesOfTheKindOnly) {
   for (const auto& c : cases) {
     const QString archive = WriteBackup(dir.path(), c.Kind, reporter, now);
     QStringList names;
-    for (const auto& entry : platform::TZipWriter::ReadDirectory(archive)) {
+    for (const auto& entry : archive::TZipWriter::ReadDirectory(archive)) {
       names << entry.Name;
-      EXPECT_EQ(platform::TZipWriter::ReadEntryData(archive, entry.NameBytes), "content of " + entry.NameBytes);
+      EXPECT_EQ(archive::TZipWriter::ReadEntryData(archive, entry.NameBytes), "content of " + entry.NameBytes);
     }
     names.sort(Qt::CaseInsensitive);
     EXPECT_EQ(names, c.Entries);

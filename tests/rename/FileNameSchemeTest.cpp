@@ -16,7 +16,7 @@ TEST(FileNameScheme, PreString) {
 TEST(FileNameScheme, AbsenderString) {
   struct TCase {
     const char* Name;
-    platform::TMailAddress From;
+    mime::TMailAddress From;
     QString Expected;
   };
   const TCase cases[] = {

@@ -4,8 +4,8 @@
 // backup and the apply run on the names' bytes.
 
 #include "TestSupport.h"
+#include "archive/ZipWriter.h"
 #include "platform/FileOps.h"
-#include "platform/ZipWriter.h"
 #include "rename/ApplyRun.h"
 #include "rename/FolderListing.h"
 
@@ -165,9 +165,9 @@ TEST_F(HostileNames, EveryRowEndsRightOrKeepsNameAndTime) {
   const QString archive =
       WriteBackup(Folder(), TMailKind::Eml, Reporter, [] { return QDateTime(QDate(2015, 1, 31), QTime(14, 25, 1)); });
   QList<QByteArray> stored;
-  for (const auto& entry : platform::TZipWriter::ReadDirectory(archive)) {
+  for (const auto& entry : archive::TZipWriter::ReadDirectory(archive)) {
     stored.append(entry.NameBytes);
-    EXPECT_EQ(platform::TZipWriter::ReadEntryData(archive, entry.NameBytes).right(entry.NameBytes.size() + 2),
+    EXPECT_EQ(archive::TZipWriter::ReadEntryData(archive, entry.NameBytes).right(entry.NameBytes.size() + 2),
               entry.NameBytes + "\r\n");
     if (entry.NameBytes.startsWith("M\xfc") || entry.NameBytes.startsWith("M\xfd")) {
       EXPECT_FALSE(entry.Utf8Flag);

@@ -44,7 +44,7 @@ TEST(NameRule, Table) {
 
 TEST(NameRule, FormNewFileNameKeepsForeignBytesAndRefusesOnlyChangedNames) {
   const QDateTime date(QDate(2015, 2, 3), QTime(12, 0), Qt::UTC);
-  const platform::TMailAddress hans{QStringLiteral(u"Hans Müller"), QStringLiteral("h@x.de")};
+  const mime::TMailAddress hans{QStringLiteral(u"Hans Müller"), QStringLiteral("h@x.de")};
   // The bytes that are not UTF-8 stay; the sender part is removed and put in front as UTF-8.
   TNewFileName name = FormNewFileName("Hans M\xc3\xbcller_M\xfcller.eml", date, hans, false, true);
   EXPECT_EQ(name.Name, QByteArray("Hans M\xc3\xbcller_M\xfcller.eml"));

@@ -2,7 +2,7 @@
 #include "MsgGenerator.h"
 
 #include "RtfCompressor.h"
-#include "platform/CompoundFile.h"
+#include "compound/CompoundFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +31,7 @@ QString Hex8(uint32_t AValue) { return QStringLiteral("%1").arg(AValue, 8, 16, Q
 // sub-storages.
 class TStorageWriter {
  public:
-  TStorageWriter(platform::TCompoundFileWriter& AWriter, QStringList APath, int AHeaderSize)
+  TStorageWriter(compound::TCompoundFileWriter& AWriter, QStringList APath, int AHeaderSize)
       : FWriter(AWriter), FPath(std::move(APath)), FHeaderSize(AHeaderSize) {}
 
   void Text(uint16_t AId, const QString& AText, bool AUnicode) {
@@ -91,7 +91,7 @@ class TStorageWriter {
     FEntries += entry + ASlot;
   }
 
-  platform::TCompoundFileWriter& FWriter;
+  compound::TCompoundFileWriter& FWriter;
   QStringList FPath;
   int FHeaderSize;
   QByteArray FEntries;
@@ -136,7 +136,7 @@ TGeneratedMsg TMsgGenerator::Next() {
                      .arg(QString(msg.Subject).remove(QLatin1Char(':')));
 
   const bool unicode = FOptions.Unicode;
-  platform::TCompoundFileWriter writer;
+  compound::TCompoundFileWriter writer;
   // The class id of a message object (MS-OXMSG 2.1): {00020D0B-0000-0000-C000-000000000046}.
   writer.SetRootClassId(
       {0x0B, 0x0D, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46});

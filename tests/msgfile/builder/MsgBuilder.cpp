@@ -112,13 +112,13 @@ TScope& TScope::EmbeddedMessage() {
   return *FChildren.back();
 }
 
-TScope& TScope::OleObject(const platform::TClassId& AClassId) {
+TScope& TScope::OleObject(const compound::TClassId& AClassId) {
   TScope& object = Storage(QStringLiteral("__substg1.0_3701000D"), AClassId);
   object.Stream(QStringLiteral("\001CompObj"), QByteArray("\x01\x00\xfe\xff\x03\x0a\x00\x00", 8));
   return object;
 }
 
-TScope& TScope::Storage(const QString& AName, const platform::TClassId& AClassId) {
+TScope& TScope::Storage(const QString& AName, const compound::TClassId& AClassId) {
   FChildren.push_back(std::make_unique<TScope>(TKind::Plain, AName));
   FChildren.back()->FClassId = AClassId;
   FChildren.back()->FPropertyStream = false;
@@ -140,7 +140,7 @@ QByteArray TScope::PropertyStream() const {
   return stream;
 }
 
-void TScope::WriteTo(platform::TCompoundFileWriter& AWriter, const QStringList& APath) const {
+void TScope::WriteTo(compound::TCompoundFileWriter& AWriter, const QStringList& APath) const {
   if (!APath.isEmpty()) AWriter.AddStorage(APath, FClassId);
   if (FPropertyStream) AWriter.AddStream(APath, QStringLiteral("__properties_version1.0"), PropertyStream());
   for (const auto& [name, bytes] : FStreams) AWriter.AddStream(APath, name, bytes);
@@ -148,7 +148,7 @@ void TScope::WriteTo(platform::TCompoundFileWriter& AWriter, const QStringList& 
 }
 
 QByteArray TMsgBuilder::Build() const {
-  platform::TCompoundFileWriter writer;
+  compound::TCompoundFileWriter writer;
   FRoot.WriteTo(writer, {});
   return writer.Finish();
 }

@@ -13,7 +13,7 @@
 // the header of its storage's kind: 32 bytes for the message, 24 for an embedded message, 8
 // for a recipient or an attachment, unless a test sets another.
 
-#include "platform/CompoundFile.h"
+#include "compound/CompoundFile.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -53,18 +53,18 @@ class TMsgBuilder {
     // Inside an attachment: the data object as an embedded message, or as an OLE object (a
     // storage holding "\1CompObj" and the given streams).
     TScope& EmbeddedMessage();
-    TScope& OleObject(const platform::TClassId& AClassId = {});
+    TScope& OleObject(const compound::TClassId& AClassId = {});
     // Any storage by name.
-    TScope& Storage(const QString& AName, const platform::TClassId& AClassId = {});
+    TScope& Storage(const QString& AName, const compound::TClassId& AClassId = {});
 
    private:
     friend class TMsgBuilder;
-    void WriteTo(platform::TCompoundFileWriter& AWriter, const QStringList& APath) const;
+    void WriteTo(compound::TCompoundFileWriter& AWriter, const QStringList& APath) const;
     QByteArray PropertyStream() const;
 
     TKind FKind;
     QString FName;
-    platform::TClassId FClassId{};
+    compound::TClassId FClassId{};
     std::vector<std::pair<QString, QByteArray>> FStreams;
     std::vector<QByteArray> FEntries;
     std::vector<std::unique_ptr<TScope>> FChildren;
