@@ -2,7 +2,10 @@
 #pragma once
 // Every handler of the window catches at its own boundary: no error unwinds through a Qt signal
 // emission or a timer. What a handler does not handle itself goes to the application's error
-// report.
+// report: an error of ours with its German text, any other exception as a fault of the program
+// with its own message.
+
+#include "platform/Error.h"
 
 #include <QString>
 #include <exception>
@@ -17,6 +20,8 @@ template <typename THandler>
 void CatchAtBoundary(THandler&& AHandler) noexcept {
   try {
     AHandler();
+  } catch (const platform::TError& e) {
+    ReportHandlerError(e.Report());
   } catch (const std::exception& e) {
     ReportHandlerError(QString::fromUtf8(e.what()));
   } catch (...) {

@@ -1,22 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SourceFolder.h"
 
-#include "platform/Handles.h"
-
+#include "platform/Folder.h"
 #include "rename/FolderListing.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 
 namespace kavio::app {
 
-bool CanListFolder(const QString& AFolder) {
-  return platform::TFd(::open(QFile::encodeName(AFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)).IsValid();
-}
+bool CanListFolder(const QString& AFolder) { return platform::TFolder(QFile::encodeName(AFolder)).IsOpen(); }
 
 QString UnreadableFolderText(const QString& AFolder) {
   return QStringLiteral("Das Verzeichnis \"%1\" kann nicht gelesen werden.").arg(AFolder);
@@ -24,19 +17,10 @@ QString UnreadableFolderText(const QString& AFolder) {
 
 int CountFilesInFolder(const QString& AFolder, const QString& AMask) {
   if (AFolder.isEmpty()) return 0;
-  DIR* dir = ::opendir(QFile::encodeName(AFolder).constData());
-  if (!dir) return 0;
-  const int dirFd = ::dirfd(dir);
+  const platform::TFolder folder(QFile::encodeName(AFolder));
   int count = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    bool regular = entry->d_type == DT_REG;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat st {};
-      regular = ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-    }
-    if (regular && rename::MatchesMask(QFile::decodeName(entry->d_name), AMask)) ++count;
-  }
-  ::closedir(dir);
+  for (const QByteArray& name : folder.RegularFileNames(platform::TFolder::THidden::Include))
+    count += rename::MatchesMask(QFile::decodeName(name), AMask);
   return count;
 }
 

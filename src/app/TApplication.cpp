@@ -3,6 +3,7 @@
 
 #include "app/MessageDialogs.h"
 #include "app/TKavioStyle.h"
+#include "platform/Error.h"
 
 #include <exception>
 
@@ -26,6 +27,8 @@ void TApplication::ReportError(const QString& AMessage) {
 bool TApplication::notify(QObject* AReceiver, QEvent* AEvent) {
   try {
     return QApplication::notify(AReceiver, AEvent);
+  } catch (const platform::TError& e) {
+    ReportError(e.Report());
   } catch (const std::exception& e) {
     ReportError(QString::fromUtf8(e.what()));
   } catch (...) {

@@ -72,8 +72,7 @@ void TFormMain::showEvent(QShowEvent* AEvent) {
   try {
     JvFormStorage1->RestoreFormPlacement();
   } catch (const TSettingsError& e) {
-    if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance()))
-      app->ReportError(QString::fromUtf8(e.what()));
+    if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance())) app->ReportError(e.Text());
   }
   // The folder of the command line replaces the restored one once the window is on the screen,
   // so that its scan is seen.

@@ -87,8 +87,6 @@ class TFormMain : public QWidget {
   // needed a change; the completion animation plays only after a run that changed one.
   static const QString NothingChangedText;
   static const QString NothingToChangeText;
-  // The dialog of a failed backup: AReason names the archive.
-  static QString BackupFailedText(const QString& AReason);
   // Whether an apply run is in progress, from the Yes to its end.
   bool IsApplyRunning() const { return FApplyRun && FApplyRun->IsRunning(); }
   // Takes the newest run of the folder back (TFormMainUndo.cpp): confirmation, status texts,

@@ -39,14 +39,6 @@ const QString TFormMain::NothingChangedText = QStringLiteral("Es konnte keine Da
 const QString TFormMain::NothingToChangeText =
     QStringLiteral("Es wurde keine Datei geändert: alle Dateien haben schon ihren Namen und ihre Zeit.");
 
-QString TFormMain::BackupFailedText(const QString& AReason) {
-  // The backup's own texts name the file and say that nothing was changed; others get it said.
-  const QString nothingChanged = QStringLiteral("Es wurde keine Datei geändert.");
-  if (AReason.contains(nothingChanged)) return AReason;
-  return QStringLiteral("Das Backup konnte nicht erstellt werden. ") + nothingChanged + QStringLiteral("\r\n\r\n") +
-         AReason;
-}
-
 std::unique_ptr<rename::TApplyRun> TFormMain::MakeApplyRun() {
   auto run = std::make_unique<rename::TApplyRun>(*FScan, FReporter);
   run->SetJournal(&FJournal);  // every change is journalled first, so it can be taken back
@@ -81,8 +73,9 @@ void TFormMain::ButtonDoItClick() {
     try {
       ChangeFileNames();
     } catch (const rename::TBackupError& e) {
-      // An expected condition, not a fault of the program.
-      ShowError(BackupFailedText(e.Text()));
+      // An expected condition, not a fault of the program; the text names the file, the reason
+      // and that no file was changed.
+      ShowError(e.Text());
     }
   });
   CloseIfAsked();

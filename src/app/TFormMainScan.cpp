@@ -98,9 +98,12 @@ void TFormMain::ScanOnce(bool AQuiet) {
                                });
   // A watcher scan says in the status bar what its dialogs would have said; the next scan of the
   // user, which shows them, empties it again. The apply run keeps its own texts there.
-  if (StatusBar1Panel0 && !IsApplyRunning())
-    StatusBar1Panel0->setText(AQuiet && FLastScan.UnreadableCount > 0 ? UnreadableCountText(FLastScan.UnreadableCount)
-                                                                      : QString());
+  // Its tooltip says which files and why.
+  if (StatusBar1Panel0 && !IsApplyRunning()) {
+    const bool unreadable = AQuiet && FLastScan.UnreadableCount > 0;
+    StatusBar1Panel0->setText(unreadable ? UnreadableCountText(FLastScan.UnreadableCount) : QString());
+    StatusBar1Panel0->setToolTip(unreadable ? rename::UnreadableSummary(FLastScan) : QString());
+  }
 }
 
 void TFormMain::ReportUnreadableFolder(const QString& AFolder) {

@@ -3,6 +3,7 @@
 
 #include "app/MessageDialogs.h"
 #include "app/TFormMain.h"
+#include "platform/ErrnoText.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -181,7 +182,7 @@ QString TAppIniFileStorage::LoadProblem() const {
              tail;
     case TLoadState::Unreadable:
       return QStringLiteral("Die Einstellungsdatei %1 kann nicht gelesen werden (%2).")
-                 .arg(file, QString::fromLocal8Bit(std::strerror(FIni.LoadErrno()))) +
+                 .arg(file, platform::ErrnoText(FIni.LoadErrno())) +
              tail;
   }
   return {};
@@ -207,9 +208,8 @@ std::optional<long long> TFormStorage::WholeNumber(const QString& AKey) const {
   if (!value) return std::nullopt;
   const auto number = ParseIniInteger(*value);
   if (!number)
-    throw TSettingsError(QStringLiteral("„%1“ ist keine gültige ganze Zahl (%2 in %3).")
-                             .arg(*value, AKey, FStorage.FileName())
-                             .toStdString());
+    throw TSettingsError(
+        QStringLiteral("„%1“ ist keine gültige ganze Zahl (%2 in %3).").arg(*value, AKey, FStorage.FileName()));
   return number;
 }
 

@@ -8,6 +8,7 @@
 // into it when the window closes (or is freed without having been closed). The stored items are
 // bound from one table of control names and properties (TFormStorage.cpp).
 
+#include "platform/Error.h"
 #include "settings/IniFile.h"
 
 #include <QMargins>
@@ -24,9 +25,9 @@ namespace kavio::app {
 class TFormMain;
 
 // A value of the window's section that must be a whole number is not one; restoring stops.
-class TSettingsError : public std::runtime_error {
+class TSettingsError : public platform::TError {
  public:
-  using std::runtime_error::runtime_error;
+  using platform::TError::TError;
 };
 
 class TAppIniFileStorage {

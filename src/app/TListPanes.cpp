@@ -216,8 +216,11 @@ void TListPanes::ClearDetails() {
 const QColor TListPanes::MarkColor = QColor(0xB0, 0x00, 0x00);
 
 QString TListPanes::RowRemark(const rename::TPreviewRow& ARow) {
-  if (ARow.State == rename::TRowState::Unreadable)
-    return QStringLiteral("Die Daten der Datei konnten nicht gelesen werden; sie wird nicht umbenannt.");
+  if (ARow.State == rename::TRowState::Unreadable) {
+    const QString remark =
+        QStringLiteral("Die Daten der Datei konnten nicht gelesen werden; sie wird nicht umbenannt.");
+    return ARow.Reason.isEmpty() ? remark : remark + QStringLiteral("\nGrund: ") + ARow.Reason;
+  }
   if (ARow.Refusal != rename::TNameRefusal::None)
     return QStringLiteral("Dieser Name wird nicht übernommen: ") + rename::NameRefusalText(ARow.Refusal);
   return QString();

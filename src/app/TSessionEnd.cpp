@@ -2,6 +2,7 @@
 #include "app/TSessionEnd.h"
 
 #include "app/TFormStorage.h"
+#include "platform/ErrnoText.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,7 +26,11 @@ struct sigaction PreviousActions[2];
 
 TSessionEnd::TSessionEnd(TFormStorage& AFormStorage, QObject* AParent) : QObject(AParent), FFormStorage(AFormStorage) {
   if (SignalPipe[0] >= 0) throw std::logic_error("TSessionEnd: one at a time");
-  if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("TSessionEnd: no pipe");
+  if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    throw platform::TError(
+        QStringLiteral("session-pipe"),
+        QStringLiteral("Das Ende der Sitzung kann nicht überwacht werden: ") + platform::ErrnoText(errno),
+        std::string(), {}, errno);
   FNotifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, this);
   connect(FNotifier, &QSocketNotifier::activated, this, [this] { SignalArrived(); });
   struct sigaction action {};

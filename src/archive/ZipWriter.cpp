@@ -2,7 +2,9 @@
 #include "archive/ZipWriter.h"
 
 #include "archive/LibZip.h"
+#include "platform/ErrnoText.h"
 #include "platform/FileOps.h"
+#include "platform/Io.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -29,6 +31,25 @@ struct TZipDiscard {
   void operator()(zip_t* AZip) const { LibZip().zip_discard(AZip); }
 };
 using TZipPtr = std::unique_ptr<zip_t, TZipDiscard>;
+
+struct TZipSourceFree {
+  void operator()(zip_source_t* ASource) const { LibZip().zip_source_free(ASource); }
+};
+using TZipSourcePtr = std::unique_ptr<zip_source_t, TZipSourceFree>;
+
+// A libzip error record, initialised and finished with its owner.
+class TZipErrorRecord {
+ public:
+  TZipErrorRecord() { LibZip().zip_error_init(&FError); }
+  explicit TZipErrorRecord(int ACode) { LibZip().zip_error_init_with_code(&FError, ACode); }
+  TZipErrorRecord(const TZipErrorRecord&) = delete;
+  TZipErrorRecord& operator=(const TZipErrorRecord&) = delete;
+  ~TZipErrorRecord() { LibZip().zip_error_fini(&FError); }
+  zip_error_t* Get() { return &FError; }
+
+ private:
+  zip_error_t FError;
+};
 
 // Counts the bytes stored and turns them into a rising percentage. 100 is left to the end,
 // when the archive has its final name.
@@ -69,7 +90,7 @@ struct TFileSource {
   platform::TFd Fd;
   TEntryRecord* Record = nullptr;
   TByteProgress* Progress = nullptr;
-  zip_error_t Error;
+  TZipErrorRecord Error;
 };
 
 zip_int64_t FileSourceCallback(void* AState, void* AData, zip_uint64_t ALength, zip_source_cmd_t ACommand) {
@@ -80,20 +101,17 @@ zip_int64_t FileSourceCallback(void* AState, void* AData, zip_uint64_t ALength, 
       source->Fd = source->Folder->OpenForReading(source->Name, error);
       if (!source->Fd) {
         source->Record->Errno = error;
-        LibZip().zip_error_set(&source->Error, ZIP_ER_OPEN, error);
+        LibZip().zip_error_set(source->Error.Get(), ZIP_ER_OPEN, error);
         return -1;
       }
       source->Record->BytesRead = 0;
       return 0;
     }
     case ZIP_SOURCE_READ: {
-      ssize_t got;
-      do {
-        got = ::read(source->Fd.Get(), AData, ALength);
-      } while (got < 0 && errno == EINTR);
+      const ssize_t got = platform::RetryOnInterrupt([&] { return ::read(source->Fd.Get(), AData, ALength); });
       if (got < 0) {
         source->Record->Errno = errno;
-        LibZip().zip_error_set(&source->Error, ZIP_ER_READ, errno);
+        LibZip().zip_error_set(source->Error.Get(), ZIP_ER_READ, errno);
         return -1;
       }
       source->Record->BytesRead += got;
@@ -101,7 +119,7 @@ zip_int64_t FileSourceCallback(void* AState, void* AData, zip_uint64_t ALength, 
         source->Progress->Add(got);
       } catch (...) {
         source->Record->Failure = std::current_exception();
-        LibZip().zip_error_set(&source->Error, ZIP_ER_INTERNAL, 0);
+        LibZip().zip_error_set(source->Error.Get(), ZIP_ER_INTERNAL, 0);
         return -1;
       }
       return got;
@@ -111,7 +129,7 @@ zip_int64_t FileSourceCallback(void* AState, void* AData, zip_uint64_t ALength, 
       return 0;
     case ZIP_SOURCE_STAT: {
       if (ALength < sizeof(zip_stat_t)) {
-        LibZip().zip_error_set(&source->Error, ZIP_ER_INVAL, 0);
+        LibZip().zip_error_set(source->Error.Get(), ZIP_ER_INVAL, 0);
         return -1;
       }
       auto* st = static_cast<zip_stat_t*>(AData);
@@ -122,26 +140,22 @@ zip_int64_t FileSourceCallback(void* AState, void* AData, zip_uint64_t ALength, 
       return sizeof(*st);
     }
     case ZIP_SOURCE_ERROR:
-      return LibZip().zip_error_to_data(&source->Error, AData, ALength);
+      return LibZip().zip_error_to_data(source->Error.Get(), AData, ALength);
     case ZIP_SOURCE_FREE:
-      LibZip().zip_error_fini(&source->Error);
       delete source;
       return 0;
     case ZIP_SOURCE_SUPPORTS:
       return LibZip().zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
-      LibZip().zip_error_set(&source->Error, ZIP_ER_OPNOTSUPP, 0);
+      LibZip().zip_error_set(source->Error.Get(), ZIP_ER_OPNOTSUPP, 0);
       return -1;
   }
 }
 
 QString ZipErrorText(int ACode) {
-  zip_error_t error;
-  LibZip().zip_error_init_with_code(&error, ACode);
-  const QString text = QString::fromLocal8Bit(LibZip().zip_error_strerror(&error));
-  LibZip().zip_error_fini(&error);
-  return text;
+  TZipErrorRecord error(ACode);
+  return QString::fromLocal8Bit(LibZip().zip_error_strerror(error.Get()));
 }
 
 QString ZipText(zip_t* AZip) { return QString::fromLocal8Bit(LibZip().zip_strerror(AZip)); }
@@ -169,10 +183,9 @@ class TTemporaryFile {
     for (int attempt = 0; attempt < 100; ++attempt) {
       QByteArray name = '.' + AArchiveName + '.';
       for (int i = 0; i < 6; ++i) name += letters[QRandomGenerator::system()->bounded(62)];
-      int fd;
-      do {
-        fd = ::openat(AFolder.Fd(), name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, AMode);
-      } while (fd < 0 && errno == EINTR);
+      const int fd = platform::RetryOnInterrupt([&] {
+        return ::openat(AFolder.Fd(), name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, AMode);
+      });
       if (fd < 0 && errno == EEXIST) continue;
       if (fd < 0) throw TZipError(TZipError::TKind::Write, AArchiveName, errno, {});
       FFd = platform::TFd(fd);
@@ -229,14 +242,34 @@ bool IsHeld(const platform::TFolder& AFolder, const QByteArray& AName) {
   return ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
+QString ZipErrorCode(TZipError::TKind AKind) {
+  using TKind = TZipError::TKind;
+  switch (AKind) {
+    case TKind::NoFiles:
+      return QStringLiteral("zip-no-files");
+    case TKind::Exists:
+      return QStringLiteral("zip-exists");
+    case TKind::Unreadable:
+      return QStringLiteral("zip-unreadable");
+    case TKind::Write:
+      return QStringLiteral("zip-write");
+    case TKind::Check:
+      return QStringLiteral("zip-check");
+    case TKind::Read:
+      return QStringLiteral("zip-read");
+  }
+  return QStringLiteral("zip");
+}
+
 }  // namespace
 
+// The text is the facts; the backup forms the German text from kind, name and errno.
 TZipError::TZipError(TKind AKind, QByteArray AName, int AErrno, const QString& ALibraryText)
-    : platform::TError(QString::fromUtf8(AName) + QStringLiteral(": ") +
-                       (AErrno ? platform::ErrorText(AErrno) : ALibraryText)),
+    : platform::TError(
+          ZipErrorCode(AKind),
+          platform::DisplayName(AName) + QStringLiteral(": ") + (AErrno ? platform::ErrnoText(AErrno) : ALibraryText),
+          std::string(), AName, AErrno),
       FKind(AKind),
-      FName(std::move(AName)),
-      FErrno(AErrno),
       FLibraryText(ALibraryText) {}
 
 QList<QByteArray> TZipWriter::RemoveStaleTemporaries(const platform::TFolder& AFolder,
@@ -293,28 +326,22 @@ void TZipWriter::Write(const platform::TFolder& AFolder, const QByteArray& AArch
   };
   for (qsizetype i = 0; i < ANames.size(); ++i) {
     const auto& fileStat = stats[static_cast<size_t>(i)];
-    auto* state = new TFileSource;
+    auto state = std::make_unique<TFileSource>();
     state->Folder = &AFolder;
     state->Name = ANames[i];
     state->Size = fileStat.st_size;
     state->MTime = fileStat.st_mtim.tv_sec;
     state->Record = &records[static_cast<size_t>(i)];
     state->Progress = &progress;
-    LibZip().zip_error_init(&state->Error);
-    zip_source_t* source = LibZip().zip_source_function(zip.get(), FileSourceCallback, state);
-    if (!source) {
-      LibZip().zip_error_fini(&state->Error);
-      delete state;
-      fail(ANames[i]);
-    }
+    TZipSourcePtr source(LibZip().zip_source_function(zip.get(), FileSourceCallback, state.get()));
+    if (!source) fail(ANames[i]);
+    state.release();  // the source frees it (ZIP_SOURCE_FREE)
     // The name's bytes as they are; flagged as UTF-8 only when they are UTF-8 (else libzip
     // stores them unchanged without the flag, as archivers on Windows write their code page).
     const zip_flags_t encoding = IsUtf8(ANames[i]) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437;
-    const zip_int64_t index = LibZip().zip_file_add(zip.get(), ANames[i].constData(), source, encoding);
-    if (index < 0) {
-      LibZip().zip_source_free(source);
-      fail(ANames[i]);
-    }
+    const zip_int64_t index = LibZip().zip_file_add(zip.get(), ANames[i].constData(), source.get(), encoding);
+    if (index < 0) fail(ANames[i]);
+    source.release();  // the archive holds it now
     const auto entry = static_cast<zip_uint64_t>(index);
     if (LibZip().zip_set_file_compression(zip.get(), entry, ZIP_CM_DEFLATE, CompressionLevel) != 0 ||
         LibZip().zip_file_set_mtime(zip.get(), entry, fileStat.st_mtim.tv_sec, 0) != 0)

@@ -29,17 +29,13 @@ class TZipError : public platform::TError {
     Check,       // the archive written does not read back as it should (Name when one entry)
     Read,        // an archive cannot be read (ReadDirectory, ReadEntryData)
   };
+  // Name(): the file concerned (a file to store, an entry, or the archive), its bytes.
   TZipError(TKind AKind, QByteArray AName, int AErrno, const QString& ALibraryText);
   TKind Kind() const { return FKind; }
-  // The file concerned: a file to store, an entry, or the archive; its bytes.
-  const QByteArray& Name() const { return FName; }
-  int Errno() const { return FErrno; }
   const QString& LibraryText() const { return FLibraryText; }
 
  private:
   TKind FKind;
-  QByteArray FName;
-  int FErrno;
   QString FLibraryText;
 };
 

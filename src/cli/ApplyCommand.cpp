@@ -5,6 +5,7 @@
 #include "cli/CliOptions.h"
 #include "cli/NameOutput.h"
 #include "extract/TFormViewMail.h"
+#include "platform/ErrnoText.h"
 #include "platform/FileOps.h"
 #include "rename/ApplyRun.h"
 #include "rename/Journal.h"
@@ -80,13 +81,13 @@ QString ReasonOf(const rename::TApplyFile& AFile) {
       const rename::TNameRefusal refusal = rename::CheckNewFileName(AFile.NewNameBytes);
       if (refusal != rename::TNameRefusal::None) return QStringLiteral("refused: ") + rename::NameRefusalKey(refusal);
       if (AFile.Errno == EEXIST) return QStringLiteral("name exists");
-      return QStringLiteral("rename failed: ") + platform::ErrorText(AFile.Errno);
+      return QStringLiteral("rename failed: ") + platform::ErrnoCode(AFile.Errno);
     }
     case TApplyOutcome::DateFailed:
       if (AFile.Errno == platform::ReadOnlyFileError) return QStringLiteral("date failed: read-only");
-      return QStringLiteral("date failed: ") + platform::ErrorText(AFile.Errno);
+      return QStringLiteral("date failed: ") + platform::ErrnoCode(AFile.Errno);
     case TApplyOutcome::AccessError:
-      return QStringLiteral("access error: ") + platform::ErrorText(AFile.Errno);
+      return QStringLiteral("access error: ") + platform::ErrnoCode(AFile.Errno);
   }
   return {};
 }

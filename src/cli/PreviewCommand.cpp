@@ -26,13 +26,16 @@ const QString PreviewUsageText = QStringLiteral(
     "  --                       Ende der Optionen (für einen ORDNER, der mit \"-\" beginnt)\n"
     "\n"
     "Spalten: old_name, old_time, new_name, new_time, state (ok, unreadable, vanished, refused),\n"
-    "reason (warum apply den neuen Namen ablehnt). Namen: \\\\ \\t \\n \\r, \\xNN für ein Byte\n"
+    "reason (warum die Datei nicht lesbar ist oder apply den neuen Namen ablehnt, auf Deutsch),\n"
+    "code (derselbe Grund als gleichbleibender englischer Schlüssel für Skripte, etwa\n"
+    "\"cfb-directory-loop\", \"header-too-large\", \"open-failed:EACCES\", \"leading-dot\").\n"
+    "Namen: \\\\ \\t \\n \\r, \\xNN für ein Byte\n"
     "(Steuerzeichen oder kein UTF-8), \\uNNNN für C1- und Bidi-Steuerzeichen. JSON: dazu\n"
     "old_name_base64 und new_name_base64 mit den Bytes der Namen.\n"
     "Exit-Status: 0 alle Dateien gelesen, 1 einige nicht lesbar oder ihr neuer Name abgelehnt,\n"
     "2 falscher Aufruf oder Ordner nicht vorhanden.\n");
 
-const QString PreviewTsvHeader = QStringLiteral("old_name\told_time\tnew_name\tnew_time\tstate\treason\n");
+const QString PreviewTsvHeader = QStringLiteral("old_name\told_time\tnew_name\tnew_time\tstate\treason\tcode\n");
 
 namespace {
 
@@ -48,8 +51,14 @@ QByteArray NewNameOf(const rename::TPreviewRow& ARow) {
   return ARow.State == rename::TRowState::Vanished ? QByteArray() : ARow.NewNameBytes;
 }
 
+// Why the row is not "ok", in German: the reader's reason, or why apply refuses the new name.
 QString ReasonOf(const rename::TPreviewRow& ARow) {
-  return ARow.State == rename::TRowState::Read ? rename::NameRefusalKey(ARow.Refusal) : QString();
+  return ARow.State == rename::TRowState::Read ? rename::NameRefusalText(ARow.Refusal) : ARow.Reason;
+}
+
+// The same reason as a stable English key.
+QString CodeOf(const rename::TPreviewRow& ARow) {
+  return ARow.State == rename::TRowState::Read ? rename::NameRefusalKey(ARow.Refusal) : ARow.ReasonCode;
 }
 
 }  // namespace
@@ -69,7 +78,8 @@ QString PreviewStateName(const rename::TPreviewRow& ARow) {
 QString PreviewTsvRow(const rename::TPreviewRow& ARow) {
   return EscapedName(ARow.OldNameBytes) + QLatin1Char('\t') + IsoTime(ARow.OldTime) + QLatin1Char('\t') +
          EscapedName(NewNameOf(ARow)) + QLatin1Char('\t') + IsoTime(ARow.MailDate) + QLatin1Char('\t') +
-         PreviewStateName(ARow) + QLatin1Char('\t') + ReasonOf(ARow) + QLatin1Char('\n');
+         PreviewStateName(ARow) + QLatin1Char('\t') + EscapedText(ReasonOf(ARow)) + QLatin1Char('\t') +
+         EscapedText(CodeOf(ARow)) + QLatin1Char('\n');
 }
 
 QString PreviewJsonRow(const rename::TPreviewRow& ARow) {
@@ -78,6 +88,7 @@ QString PreviewJsonRow(const rename::TPreviewRow& ARow) {
       {QStringLiteral("new_time"), IsoTime(ARow.MailDate)},
       {QStringLiteral("state"), PreviewStateName(ARow)},
       {QStringLiteral("reason"), ReasonOf(ARow)},
+      {QStringLiteral("code"), CodeOf(ARow)},
   };
   InsertName(object, QStringLiteral("old_name"), ARow.OldNameBytes);
   InsertName(object, QStringLiteral("new_name"), NewNameOf(ARow));

@@ -6,6 +6,7 @@
 #include "cli/CliSupport.h"
 #include "cli/NameOutput.h"
 #include "platform/DateTime.h"
+#include "platform/ErrnoText.h"
 #include "platform/FileOps.h"
 #include "rename/UndoRun.h"
 
@@ -63,9 +64,9 @@ QString ReasonOf(const rename::TUndoFile& AFile) {
     case TUndoOutcome::NameTaken:
       return QStringLiteral("name taken");
     case TUndoOutcome::RenameFailed:
-      return QStringLiteral("rename failed: ") + platform::ErrorText(AFile.Errno);
+      return QStringLiteral("rename failed: ") + platform::ErrnoCode(AFile.Errno);
     case TUndoOutcome::TimeFailed:
-      return QStringLiteral("time failed: ") + platform::ErrorText(AFile.Errno);
+      return QStringLiteral("time failed: ") + platform::ErrnoCode(AFile.Errno);
   }
   return {};
 }

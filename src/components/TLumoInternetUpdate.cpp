@@ -3,6 +3,7 @@
 
 #include "archive/ZipCheck.h"
 #include "mime/CodePage.h"
+#include "platform/Error.h"
 
 #include <unistd.h>
 #include <QCoreApplication>
@@ -184,8 +185,9 @@ void TLumoInternetUpdate::InternetUpdate(QObject*) {
   // HTML page, an empty body) is said to be none instead of being compared.
   QFile versionFile(versionPath);
   if (!versionFile.open(QIODevice::ReadOnly))
-    throw std::runtime_error(
-        ("Die Datei " + versionPath + " kann nicht gelesen werden: " + versionFile.errorString()).toStdString());
+    throw platform::TError(QStringLiteral("update-version-unreadable"),
+                           "Die Datei " + versionPath + " kann nicht gelesen werden: " + versionFile.errorString(),
+                           std::string(), QFile::encodeName(versionPath));
   const std::optional<QString> versionStr = ParseVersionFile(versionFile.read(MaxVersionFileBytes + 1));
   versionFile.close();
   if (!versionStr) {

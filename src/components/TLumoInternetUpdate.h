@@ -107,7 +107,7 @@ class TLumoInternetUpdate : public QObject {
 
   // The whole check and download, with its dialogs. Every failure is told in German with the
   // address or folder it concerns; a download replaces nothing unless it is a zip archive. A
-  // downloaded version file that cannot be opened throws std::runtime_error, for the
+  // downloaded version file that cannot be opened throws platform::TError, for the
   // application's error reporting.
   void InternetUpdate(QObject* ASender = nullptr);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "compound/CompoundDirectory.h"
 
+#include "platform/Io.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QStringDecoder>
@@ -19,20 +21,22 @@ using namespace cfb;
 
 constexpr uint8_t CfbSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-[[noreturn]] void Refuse(const std::string& AText) { throw TCompoundFileError("compound file directory: " + AText); }
+using TKind = TCompoundFileError::TKind;
+[[noreturn]] void Refuse(const std::string& AText, TKind AKind = TKind::Directory, uint64_t AValue = 0) {
+  throw TCompoundFileError(AKind, "compound file directory: " + AText, AValue);
+}
 [[noreturn]] void RefuseStream(uint32_t AId, const std::string& AText) {
-  throw TCompoundFileError("compound file stream " + std::to_string(AId) + ": " + AText);
+  throw TCompoundFileError(TKind::Stream, "compound file stream " + std::to_string(AId) + ": " + AText, AId);
 }
 
 }  // namespace
 
 bool cfb::ReadAtDescriptor(int AFd, int64_t AOffset, void* ABuffer, size_t ACount) {
-  size_t done = 0;
-  while (done < ACount) {
-    const ssize_t got = ::pread(AFd, static_cast<char*>(ABuffer) + done, ACount - done, AOffset + int64_t(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += size_t(got);
+  const ssize_t got = platform::ReadAllAt(AFd, AOffset, ABuffer, ACount);
+  if (got < 0) return false;
+  if (size_t(got) < ACount) {
+    errno = 0;  // the file is shorter than asked: no error of the system
+    return false;
   }
   return true;
 }
@@ -127,9 +131,10 @@ TCompoundDirectory::TFile::TFile(int64_t AFileSize, TReadAt AReadAt)
     : FFileSize(AFileSize), FReadAt(std::move(AReadAt)) {
   if (AFileSize < int64_t(sizeof FHeader) || !ReadAt(0, &FHeader, sizeof FHeader) ||
       std::memcmp(FHeader.Signature, CfbSignature, sizeof CfbSignature) != 0)
-    throw TCompoundFileError("compound file of " + std::to_string(AFileSize) + " bytes: no compound-file header");
+    throw TCompoundFileError(TKind::NoHeader,
+                             "compound file of " + std::to_string(AFileSize) + " bytes: no compound-file header");
   FShift = qFromLittleEndian(FHeader.SectorShift);
-  if (FShift < 7 || FShift > 16) Refuse("sector shift " + std::to_string(FShift) + " is not 7 to 16");
+  if (FShift < 7 || FShift > 16) Refuse("sector shift " + std::to_string(FShift) + " is not 7 to 16", TKind::Header);
   FSectorSize = int64_t(1) << FShift;
   FFileSectors = AFileSize / FSectorSize - 1;
   FIdsPerSector = uint32_t(FSectorSize / 4);
@@ -147,16 +152,16 @@ uint32_t TCompoundDirectory::TFile::FatSectorAt(uint32_t AIndex) const {
   while (FDifatSectors.size() <= difatIndex) {
     if (FNextDifat >= MaxRegularSector || int64_t(FNextDifat) >= FFileSectors ||
         FDifatSectors.size() >= qFromLittleEndian(FHeader.DifatSectorCount))
-      Refuse("DIFAT chain ends before FAT sector " + std::to_string(AIndex));
+      Refuse("DIFAT chain ends before FAT sector " + std::to_string(AIndex), TKind::SectorTable);
     FDifatSectors.push_back(FNextDifat);
     uint32_t next = 0;
     if (!ReadAt(SectorOffset(FNextDifat) + int64_t(perDifat) * 4, &next, 4))
-      Refuse("DIFAT sector " + std::to_string(FNextDifat) + " lies outside the file");
+      Refuse("DIFAT sector " + std::to_string(FNextDifat) + " lies outside the file", TKind::SectorTable);
     FNextDifat = qFromLittleEndian(next);
   }
   uint32_t sector = 0;
   if (!ReadAt(SectorOffset(FDifatSectors[difatIndex]) + int64_t((AIndex - 109) % perDifat) * 4, &sector, 4))
-    Refuse("DIFAT sector " + std::to_string(FDifatSectors[difatIndex]) + " lies outside the file");
+    Refuse("DIFAT sector " + std::to_string(FDifatSectors[difatIndex]) + " lies outside the file", TKind::SectorTable);
   return qFromLittleEndian(sector);
 }
 
@@ -165,7 +170,7 @@ uint32_t TCompoundDirectory::TFile::NextSector(uint32_t ASector) const {
   uint32_t next = 0;
   if (fatSector >= MaxRegularSector ||
       !ReadAt(SectorOffset(fatSector) + int64_t(ASector % FIdsPerSector) * 4, &next, 4))
-    Refuse("the FAT entry of sector " + std::to_string(ASector) + " lies outside the file");
+    Refuse("the FAT entry of sector " + std::to_string(ASector) + " lies outside the file", TKind::SectorTable);
   return qFromLittleEndian(next);
 }
 
@@ -174,10 +179,11 @@ void TCompoundDirectory::TFile::ExtendChain(std::vector<uint32_t>& AChain, uint3
   while (AChain.size() < ACount) {
     const uint32_t sector = AChain.empty() ? AStart : NextSector(AChain.back());
     if (sector >= MaxRegularSector || int64_t(sector) >= FFileSectors)
-      throw TCompoundFileError(std::string("compound file: ") + AWhat + " ends at sector " +
-                               std::to_string(AChain.size()) + " (" + std::to_string(sector) + ")");
+      throw TCompoundFileError(TKind::SectorTable, std::string("compound file: ") + AWhat + " ends at sector " +
+                                                       std::to_string(AChain.size()) + " (" + std::to_string(sector) +
+                                                       ")");
     if (int64_t(AChain.size()) >= FFileSectors)
-      throw TCompoundFileError(std::string("compound file: ") + AWhat + " is longer than the file");
+      throw TCompoundFileError(TKind::SectorTable, std::string("compound file: ") + AWhat + " is longer than the file");
     AChain.push_back(sector);
   }
 }
@@ -195,7 +201,7 @@ void TCompoundDirectory::TFile::ReadDirectory() {
       Refuse("directory sector " + std::to_string(chain.size()) + " is " + std::to_string(sector) + ", outside the " +
              std::to_string(FFileSectors) + " sectors of the file");
     if (!inChain.insert(sector).second)
-      Refuse("the directory's sector chain returns to sector " + std::to_string(sector));
+      Refuse("the directory's sector chain returns to sector " + std::to_string(sector), TKind::DirectoryLoop, sector);
     if (chain.size() >= 2 * maxSectors)
       Refuse("the directory is longer than " + std::to_string(chain.size()) + " sectors");
     chain.push_back(sector);
@@ -257,11 +263,13 @@ void TCompoundDirectory::TFile::CheckTrees() {
     if (seen[visit.Id]) Refuse("entry " + std::to_string(visit.Id) + " is reached twice");
     seen[visit.Id] = 1;
     if (++total > TCompoundLimits::MaxEntries)
-      Refuse("more than " + std::to_string(TCompoundLimits::MaxEntries) + " entries");
+      Refuse("more than " + std::to_string(TCompoundLimits::MaxEntries) + " entries", TKind::Limits);
     if (++perStorage[visit.Storage] > TCompoundLimits::MaxEntriesPerStorage)
-      Refuse("a storage with more than " + std::to_string(TCompoundLimits::MaxEntriesPerStorage) + " elements");
+      Refuse("a storage with more than " + std::to_string(TCompoundLimits::MaxEntriesPerStorage) + " elements",
+             TKind::Limits);
     if (visit.TreeDepth > TCompoundLimits::MaxTreeDepth)
-      Refuse("entry " + std::to_string(visit.Id) + " lies " + std::to_string(visit.TreeDepth) + " links deep");
+      Refuse("entry " + std::to_string(visit.Id) + " lies " + std::to_string(visit.TreeDepth) + " links deep",
+             TKind::Limits);
     const TEntryFacts& entry = FEntries[visit.Id];
     if (entry.Type != StorageObject && entry.Type != StreamObject)
       Refuse("entry " + std::to_string(visit.Id) + " of type " + std::to_string(entry.Type) + " inside a storage");
@@ -269,7 +277,8 @@ void TCompoundDirectory::TFile::CheckTrees() {
       if (sibling != NoStream) stack.push_back({sibling, visit.Storage, visit.StorageDepth, visit.TreeDepth + 1});
     if (entry.Type == StorageObject && entry.Child != NoStream) {
       if (visit.StorageDepth + 1 > TCompoundLimits::MaxStorageDepth)
-        Refuse("storages nested deeper than " + std::to_string(TCompoundLimits::MaxStorageDepth) + " levels");
+        Refuse("storages nested deeper than " + std::to_string(TCompoundLimits::MaxStorageDepth) + " levels",
+               TKind::Limits);
       perStorage.push_back(0);
       stack.push_back({entry.Child, uint32_t(perStorage.size() - 1), visit.StorageDepth + 1, visit.TreeDepth + 1});
     }
@@ -362,13 +371,16 @@ TCompoundDirectory TCompoundDirectory::OpenFromBytes(const QByteArray& ABytes) {
 
 TCompoundDirectory TCompoundDirectory::OpenFromDescriptor(int AFd) {
   struct stat info {};
-  if (::fstat(AFd, &info) != 0 || !S_ISREG(info.st_mode))
-    throw TCompoundFileError("compound file: descriptor " + std::to_string(AFd) + " is no readable regular file");
+  const int statError = ::fstat(AFd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
+  if (statError != 0)
+    throw TCompoundFileError(
+        TKind::Read, "compound file: descriptor " + std::to_string(AFd) + " is no readable regular file", 0, statError);
   const int64_t size = info.st_size;
   if (size <= SmallFileBytes) {
     QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
     if (!ReadAtDescriptor(AFd, 0, bytes.data(), size_t(size)))
-      throw TCompoundFileError("compound file: read of " + std::to_string(size) + " bytes failed");
+      throw TCompoundFileError(TKind::Read, "compound file: read of " + std::to_string(size) + " bytes failed", 0,
+                               errno);
     return OpenFromBytes(bytes);
   }
   return TCompoundDirectory(std::make_unique<TFile>(size, [AFd](int64_t AOffset, void* ABuffer, size_t ACount) {

@@ -74,7 +74,7 @@ inline constexpr uint8_t RootObject = 5;
 inline constexpr int64_t SmallFileBytes = 4 << 20;
 
 // Reads ACount bytes at AOffset of the descriptor's file with pread (its offset does not move);
-// false when they are not all there or the read fails.
+// false when they are not all there (errno 0) or the read fails (errno set).
 bool ReadAtDescriptor(int AFd, int64_t AOffset, void* ABuffer, size_t ACount);
 
 }  // namespace cfb

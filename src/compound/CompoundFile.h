@@ -3,6 +3,8 @@
 // Compound files (MS-CFB structured storage) over libgsf: reading a storage tree from bytes in
 // memory, and building a new compound file in memory.
 
+#include "compound/CompoundError.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,12 +20,6 @@ using GsfInfile = struct _GsfInfile;
 using GsfInput = struct _GsfInput;
 
 namespace kavio::compound {
-
-// A failure of the container: the data is no compound file, or a read of the container failed.
-class TCompoundFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 using TClassId = std::array<uint8_t, 16>;
 

@@ -4,18 +4,24 @@
 // name at run time (late binding). Linux has none; a program can register servers of its own,
 // and the tests register fakes.
 
+#include "platform/Error.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
 #include <memory>
-#include <stdexcept>
+#include <string>
 
 namespace kavio::extract {
 
-class TAutomationError : public std::runtime_error {
+// A call of an automation server failed; what() says which, as the server or the registry told.
+class TAutomationError : public platform::TError {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TAutomationError(const std::string& AFacts)
+      : platform::TError(QStringLiteral("automation"),
+                         QStringLiteral("Fehler der Automatisierung (%1)").arg(QString::fromStdString(AFacts)),
+                         AFacts) {}
 };
 
 // An object of a server, addressed by names. Every call throws TAutomationError on failure.

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 #include <QFile>
+#include <cerrno>
 
 namespace kavio::extract {
 
@@ -22,12 +23,16 @@ QString HeaderText(QString AText) {
 
 }  // namespace
 
-bool TFormViewMail::GetMsgData_OxMsg(const QString& AFileName, QByteArray& AStream) {
+bool TFormViewMail::GetMsgData_OxMsg(const QString& AFileName, QByteArray& AStream, TReadFailure* AWhy) {
   const platform::TFd fd(OpenMailFile(QFile::encodeName(AFileName)));
-  return fd && GetMsgData_OxMsg(fd.Get(), AStream);
+  if (!fd) {
+    if (AWhy) AWhy->emplace(TMailError::Open(errno));
+    return false;
+  }
+  return GetMsgData_OxMsg(fd.Get(), AStream, AWhy);
 }
 
-bool TFormViewMail::GetMsgData_OxMsg(int AFd, QByteArray& AStream) {
+bool TFormViewMail::GetMsgData_OxMsg(int AFd, QByteArray& AStream, TReadFailure* AWhy) {
   try {
     // Only the directory and the streams of the values asked for, never the whole tree.
     msgfile::TOxMSGFile message;
@@ -38,7 +43,8 @@ bool TFormViewMail::GetMsgData_OxMsg(int AFd, QByteArray& AStream) {
     message.GetSenderNameAndAddress(name, address);
     AStream = mime::GenerateHeaderBlock(subject, instant, HeaderText(name), HeaderText(address));
     return true;
-  } catch (...) {
+  } catch (const platform::TError& e) {  // the container's or the records' fault, with its facts
+    if (AWhy) AWhy->emplace(TMailError::Unreadable(e));
     return false;
   }
 }

@@ -5,6 +5,7 @@
 
 #include "mime/MimeHeader.h"
 #include "platform/DateTime.h"
+#include "platform/Io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,27 +18,25 @@ namespace kavio::extract {
 namespace {
 
 // Reads from the descriptor until the header block is complete (an empty line) or the file
-// ends. False on a read error, and when the cap is reached before the block ends: what is cut
-// there is no header block that can be trusted, and a mail read from it would show no date and
-// no sender as if it had none.
-bool ReadHeaderBlock(int AFd, QByteArray& AStream) {
+// ends. None on success; the failure on a read error, and when the cap is reached before the
+// block ends: what is cut there is no header block that can be trusted, and a mail read from it
+// would show no date and no sender as if it had none.
+std::optional<TMailError> ReadHeaderBlock(int AFd, QByteArray& AStream) {
   constexpr qsizetype ChunkSize = 4096;
   qsizetype searchFrom = 0;
   while (AStream.size() < MaxHeaderBlockBytes) {
     const qsizetype old = AStream.size();
     const qsizetype want = std::min(ChunkSize, MaxHeaderBlockBytes - old);
     AStream.resize(old + want);
-    ssize_t got;
-    do {
-      got = ::read(AFd, AStream.data() + old, static_cast<size_t>(want));
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) return false;
+    const ssize_t got =
+        platform::RetryOnInterrupt([&] { return ::read(AFd, AStream.data() + old, static_cast<size_t>(want)); });
+    if (got < 0) return TMailError::Read(errno);
     AStream.resize(old + got);
-    if (got == 0) return true;
+    if (got == 0) return std::nullopt;
     // An empty line is "\n\n" or "\n\r\n"; also at the very start of the data.
     if (old == 0 && (AStream.startsWith('\n') || AStream.startsWith("\r\n"))) {
       AStream.truncate(AStream.startsWith('\n') ? 1 : 2);
-      return true;
+      return std::nullopt;
     }
     for (qsizetype i = std::max<qsizetype>(searchFrom, 0); i < AStream.size(); ++i) {
       i = AStream.indexOf('\n', i);
@@ -46,12 +45,18 @@ bool ReadHeaderBlock(int AFd, QByteArray& AStream) {
       if (next < AStream.size() && AStream[next] == '\r') ++next;
       if (next < AStream.size() && AStream[next] == '\n') {
         AStream.truncate(next + 1);
-        return true;
+        return std::nullopt;
       }
     }
     // A line end at the very end of the chunk may be followed by the empty line in the next one.
     searchFrom = std::max<qsizetype>(AStream.size() - 2, 0);
   }
+  return TMailError::HeaderTooLarge(MaxHeaderBlockBytes);
+}
+
+// Sets the caller's failure and answers false.
+bool Fail(TReadFailure* AWhy, TMailError AError) {
+  if (AWhy) AWhy->emplace(std::move(AError));
   return false;
 }
 
@@ -68,15 +73,17 @@ int OpenMailFile(const QByteArray& APath) {
   return fd.Release();
 }
 
-bool TFormViewMail::GetEmlData(const QString& AFileName, QByteArray& AStream) {
+bool TFormViewMail::GetEmlData(const QString& AFileName, QByteArray& AStream, TReadFailure* AWhy) {
   AStream.clear();
   const platform::TFd fd(OpenMailFile(QFile::encodeName(AFileName)));
-  return fd && GetEmlData(fd.Get(), AStream);
+  if (!fd) return Fail(AWhy, TMailError::Open(errno));
+  return GetEmlData(fd.Get(), AStream, AWhy);
 }
 
-bool TFormViewMail::GetEmlData(int AFd, QByteArray& AStream) {
+bool TFormViewMail::GetEmlData(int AFd, QByteArray& AStream, TReadFailure* AWhy) {
   AStream.clear();
-  return ReadHeaderBlock(AFd, AStream);
+  if (std::optional<TMailError> failure = ReadHeaderBlock(AFd, AStream)) return Fail(AWhy, std::move(*failure));
+  return true;
 }
 
 bool TFormViewMail::ConnectOutLook() {
@@ -99,13 +106,13 @@ bool TFormViewMail::ConnectOutLook() {
 
 void TFormViewMail::DisConnectOutlook() {}
 
-bool TFormViewMail::GetMsgData_OutLook(const QString& AFileName, QByteArray& AStream) {
+bool TFormViewMail::GetMsgData_OutLook(const QString& AFileName, QByteArray& AStream, TReadFailure* AWhy) {
   try {
-    if (!Outlook_OV) return false;
+    if (!Outlook_OV) return Fail(AWhy, TMailError::NoOutlook());
     QVariantList args{AFileName};
     const QVariant itemValue = Outlook_OV->CallMethod(QStringLiteral("CreateItemFromTemplate"), args);
     const auto item = itemValue.value<extract::TAutomationRef>();
-    if (!item) return false;
+    if (!item) return Fail(AWhy, TMailError::OutlookNoItem());
     const QString subject = item->GetProperty(QStringLiteral("Subject")).toString();
     const QString address = item->GetProperty(QStringLiteral("SenderEmailAddress")).toString();
     const QString name = item->GetProperty(QStringLiteral("SenderName")).toString();
@@ -116,13 +123,13 @@ bool TFormViewMail::GetMsgData_OutLook(const QString& AFileName, QByteArray& ASt
     } else if (!received.isNull()) {
       bool ok = false;
       const double dayCount = received.toDouble(&ok);
-      if (!ok) return false;
+      if (!ok) return Fail(AWhy, TMailError::OutlookBadTime());
       instant = platform::DateTimeToInstant(dayCount);
     }
     AStream = mime::GenerateHeaderBlock(subject, instant, name, address);
     return true;
-  } catch (...) {
-    return false;
+  } catch (const platform::TError& e) {  // the server's failure, with what it said
+    return Fail(AWhy, TMailError::Unreadable(e));
   }
 }
 

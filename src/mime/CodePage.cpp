@@ -157,15 +157,30 @@ class TIconvCache {
   QList<TEntry> FEntries;
 };
 
-iconv_t OpenIconv(const char* ACharset, bool& AOwned) {
-  thread_local TIconvCache cache;
-  return cache.Open(ACharset, AOwned);
-}
+// A descriptor of this thread's cache for a charset, NoIconv when the charset is unknown; one
+// the cache could not keep is closed when the lease goes.
+class TIconvLease {
+ public:
+  explicit TIconvLease(const char* ACharset) {
+    thread_local TIconvCache cache;
+    FCd = cache.Open(ACharset, FOwned);
+  }
+  TIconvLease(const TIconvLease&) = delete;
+  TIconvLease& operator=(const TIconvLease&) = delete;
+  ~TIconvLease() {
+    if (FOwned) iconv_close(FCd);
+  }
+  iconv_t Get() const { return FCd; }
+
+ private:
+  iconv_t FCd = NoIconv;
+  bool FOwned = false;
+};
 
 // Converts with iconv to UTF-16LE; invalid sequences become U+FFFD and the conversion goes on.
 bool Iconv(const QByteArray& AText, const char* ACharset, QString& AResult) {
-  bool owned = false;
-  iconv_t cd = OpenIconv(ACharset, owned);
+  const TIconvLease lease(ACharset);
+  const iconv_t cd = lease.Get();
   if (cd == NoIconv) return false;
   QByteArray out;
   out.resize(AText.size() * 4 + 16);
@@ -198,7 +213,6 @@ bool Iconv(const QByteArray& AText, const char* ACharset, QString& AResult) {
   }
   // Flush a stateful encoding (ISO-2022-JP) back to its initial state.
   iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-  if (owned) iconv_close(cd);
   const auto bytes = outPtr - out.data();
   AResult = QString(reinterpret_cast<const QChar*>(out.constData()), static_cast<qsizetype>(bytes / 2));
   return true;
@@ -216,11 +230,7 @@ bool IsCodePageSupported(unsigned ACodePage) {
   if (ACodePage == CodePageWindows1252) return true;  // decoded without iconv
   const QByteArray name = CodePageName(ACodePage);
   if (name.isEmpty()) return false;
-  bool owned = false;
-  iconv_t cd = OpenIconv(name.constData(), owned);
-  if (cd == NoIconv) return false;
-  if (owned) iconv_close(cd);
-  return true;
+  return TIconvLease(name.constData()).Get() != NoIconv;
 }
 
 unsigned AnsiCodePageOfLocale(unsigned ALocaleId) {

@@ -416,9 +416,9 @@ TMailAddress ParseNormalisedMailbox(const QByteArray& AValue) {
     result.Address = UnquotedAddress(QString::fromUtf8(internet_address_mailbox_get_addr(mailbox)));
   } else if (const auto match = NullAddress().match(QString::fromUtf8(AValue)); match.hasMatch()) {
     // "MAILER-DAEMON <>": GMime reads no mailbox from an empty angle address.
-    char* name = g_mime_utils_header_decode_phrase(ParserOptions(), match.captured(1).trimmed().toUtf8().constData());
-    result.Name = QString::fromUtf8(name);
-    g_free(name);
+    const std::unique_ptr<char, decltype(&g_free)> name(
+        g_mime_utils_header_decode_phrase(ParserOptions(), match.captured(1).trimmed().toUtf8().constData()), &g_free);
+    result.Name = QString::fromUtf8(name.get());
     if (result.Name.size() >= 2 && result.Name.startsWith(QLatin1Char('"')) && result.Name.endsWith(QLatin1Char('"')))
       result.Name = UnquotedAddress(result.Name);
   }

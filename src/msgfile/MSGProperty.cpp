@@ -331,7 +331,7 @@ void TMSGProperty::LoadPendingValue() {
       DecodeValue(value, size);
     }
   } catch (const compound::TCompoundFileError& error) {
-    throw TMsgError(error.what());
+    throw TMsgError(error);
   }
 }
 

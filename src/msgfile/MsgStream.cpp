@@ -71,7 +71,7 @@ int64_t TOleStream::Read(void* ABuffer, int64_t ACount) {
   try {
     return FStream.Read(ABuffer, ACount);
   } catch (const compound::TCompoundFileError& error) {
-    throw TMsgError(error.what());
+    throw TMsgError(error);
   }
 }
 

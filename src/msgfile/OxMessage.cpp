@@ -78,7 +78,7 @@ void TOxMSGFile::LoadFromFile(const QString& AFileName) {
   try {
     LoadIStorage(root, Properties());
   } catch (const compound::TCompoundFileError& error) {
-    throw TMsgError(error.what());
+    throw TMsgError(error);
   }
 }
 
@@ -89,7 +89,7 @@ void TOxMSGFile::LoadFromDescriptor(int AFd) {
         std::make_shared<const compound::TCompoundStorage>(compound::TCompoundStorage::OpenFromDescriptor(AFd)),
         Properties());
   } catch (const compound::TCompoundFileError& error) {
-    throw TMsgError(error.what());
+    throw TMsgError(error);
   }
 }
 
@@ -99,7 +99,7 @@ void TOxMSGFile::LoadFromBytes(const QByteArray& ABytes) {
     LoadIStorage(std::make_shared<const compound::TCompoundStorage>(compound::TCompoundStorage::OpenFromBytes(ABytes)),
                  Properties());
   } catch (const compound::TCompoundFileError& error) {
-    throw TMsgError(error.what());
+    throw TMsgError(error);
   }
 }
 
@@ -108,7 +108,7 @@ void TOxMSGFile::LoadAskedValuesFromDescriptor(int AFd) {
   try {
     LoadAskedValues(compound::TCompoundDirectory::OpenFromDescriptor(AFd));
   } catch (const compound::TCompoundFileError& error) {
-    throw TMsgError(error.what());
+    throw TMsgError(error);
   }
 }
 
@@ -117,7 +117,7 @@ void TOxMSGFile::LoadAskedValuesFromBytes(const QByteArray& ABytes) {
   try {
     LoadAskedValues(compound::TCompoundDirectory::OpenFromBytes(ABytes));
   } catch (const compound::TCompoundFileError& error) {
-    throw TMsgError(error.what());
+    throw TMsgError(error);
   }
 }
 

@@ -86,9 +86,10 @@ class TOxMSGFile : public TOxMessage {
   void LoadFromFile(const QString& AFileName) override;
   // The same from bytes in memory (shared, not copied).
   void LoadFromBytes(const QByteArray& ABytes);
-  // The same from an open descriptor of the file, read as needed and never whole into memory;
-  // the descriptor stays open and its offset is not moved. The loaded message reads from the
-  // file until it is loaded again or destroyed.
+  // The same from an open descriptor of the file (compound::TCompoundStorage::OpenFromDescriptor:
+  // a file of up to 4 MiB is read whole at once, a larger one as needed, never whole into
+  // memory); the descriptor stays open and its offset is not moved. The message loaded from a
+  // larger file reads from it until it is loaded again or destroyed.
   void LoadFromDescriptor(int AFd);
   // Loads only what the accessors read (AskedValueTags): the message's own property stream and
   // its value streams of those tags, found and read through compound::TCompoundDirectory instead

@@ -2,6 +2,7 @@
 #include "platform/FileOps.h"
 
 #include "platform/Handles.h"
+#include "platform/Io.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,21 +11,10 @@
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace kavio::platform {
 
 namespace {
-
-// Retries a call interrupted by a signal.
-template <typename F>
-int Retry(F AFunction) {
-  int rc;
-  do {
-    rc = AFunction();
-  } while (rc < 0 && errno == EINTR);
-  return rc;
-}
 
 bool SameTime(const timespec& A, const timespec& B) { return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec; }
 
@@ -36,7 +26,7 @@ bool IsPlainFileName(const QString& AName) {
 }
 
 int RenameByLinkAt(int ADirFd, const QByteArray& AOldName, const QByteArray& ANewName) {
-  if (Retry([&] { return ::linkat(ADirFd, AOldName.constData(), ADirFd, ANewName.constData(), 0); }) != 0) {
+  if (RetryOnInterrupt([&] { return ::linkat(ADirFd, AOldName.constData(), ADirFd, ANewName.constData(), 0); }) != 0) {
     const int error = errno;
     // A file system without hard links cannot rename without a chance of replacing.
     return error == EPERM || error == EOPNOTSUPP ? ENOTSUP : error;
@@ -50,7 +40,7 @@ int RenameByLinkAt(int ADirFd, const QByteArray& AOldName, const QByteArray& ANe
 }
 
 int RenameNoReplaceAt(int ADirFd, const QByteArray& AOldName, const QByteArray& ANewName) {
-  if (Retry([&] {
+  if (RetryOnInterrupt([&] {
         return ::renameat2(ADirFd, AOldName.constData(), ADirFd, ANewName.constData(), RENAME_NOREPLACE);
       }) == 0)
     return 0;
@@ -61,14 +51,14 @@ int RenameNoReplaceAt(int ADirFd, const QByteArray& AOldName, const QByteArray& 
 }
 
 int SetLastWriteTimeAt(int ADirFd, const QByteArray& AName, const timespec& ATime) {
-  TFd fd(Retry(
+  TFd fd(RetryOnInterrupt(
       [&] { return ::openat(ADirFd, AName.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
   if (!fd) return errno;
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return EINVAL;
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return ReadOnlyFileError;
-  if (Retry([&] { return ::flock(fd.Get(), LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK)
+  if (RetryOnInterrupt([&] { return ::flock(fd.Get(), LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK)
     return EWOULDBLOCK;  // another program holds the file
   timespec times[2];
   times[0].tv_sec = 0;
@@ -113,7 +103,5 @@ int SetLastWriteTime(const QString& APath, const QDateTime& AInstant) {
   if (!AInstant.isValid()) return EINVAL;
   return SetLastWriteTimeAt(AT_FDCWD, QFile::encodeName(APath), ToTimespec(AInstant));
 }
-
-QString ErrorText(int AErrno) { return QString::fromLocal8Bit(std::strerror(AErrno)); }
 
 }  // namespace kavio::platform

@@ -50,7 +50,4 @@ int SetLastWriteTime(const QString& APath, const QDateTime& AInstant);
 // An instant as seconds and nanoseconds since 1970 (the nanoseconds never negative).
 timespec ToTimespec(const QDateTime& AInstant);
 
-// The system's text for an errno value.
-QString ErrorText(int AErrno);
-
 }  // namespace kavio::platform

@@ -2,6 +2,7 @@
 #include "platform/Folder.h"
 
 #include "platform/FileOps.h"
+#include "platform/Io.h"
 
 #include <fcntl.h>
 #include <cerrno>
@@ -10,25 +11,15 @@ namespace kavio::platform {
 
 namespace {
 
-int Retry(int (*AOpen)(int, const char*, int, ...), int ADirFd, const char* AName, int AFlags) {
-  int fd;
-  do {
-    fd = AOpen(ADirFd, AName, AFlags);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // Walks the names of a folder; AVisit(name, d_type) for each but "." and "..".
 template <typename F>
 void ForEachEntry(int ADirFd, F AVisit) {
   // A descriptor of its own, so that each walk starts at the folder's first entry.
-  const int fd = Retry(&::openat, ADirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  TDirPtr dir(::fdopendir(fd));
-  if (!dir) {
-    ::close(fd);
-    return;
-  }
+  TFd fd(RetryOnInterrupt([&] { return ::openat(ADirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (!fd) return;
+  TDirPtr dir(::fdopendir(fd.Get()));
+  if (!dir) return;
+  fd.Release();  // the stream owns it now
   while (const dirent* entry = ::readdir(dir.get())) {
     const char* name = entry->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
@@ -46,7 +37,8 @@ TFolder::TFolder(const QByteArray& APath) : FPath(APath) {
     FError = ENOENT;
     return;
   }
-  FFd = TFd(Retry(&::openat, AT_FDCWD, FPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FFd =
+      TFd(RetryOnInterrupt([&] { return ::openat(AT_FDCWD, FPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
   FError = FFd ? 0 : errno;
 }
 
@@ -54,11 +46,11 @@ QByteArray TFolder::PathOf(const QByteArray& AName) const {
   return FPath.endsWith('/') ? FPath + AName : FPath + '/' + AName;
 }
 
-QList<QByteArray> TFolder::RegularFileNames() const {
+QList<QByteArray> TFolder::RegularFileNames(THidden AHidden) const {
   QList<QByteArray> names;
   if (!IsOpen()) return names;
   ForEachEntry(FFd.Get(), [&](const char* AName, unsigned char AType) {
-    if (AName[0] == '.') return;  // hidden
+    if (AName[0] == '.' && AHidden == THidden::Skip) return;
     bool regular = AType == DT_REG;
     if (AType == DT_UNKNOWN) {
       struct stat st {};
@@ -80,7 +72,9 @@ int TFolder::Stat(const QByteArray& AName, struct stat& AStat) const {
 }
 
 TFd TFolder::OpenForReading(const QByteArray& AName, int& AError, struct stat* AStat) const {
-  TFd fd(Retry(&::openat, FFd.Get(), AName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  TFd fd(RetryOnInterrupt([&] {
+    return ::openat(FFd.Get(), AName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  }));
   if (!fd) {
     AError = errno;
     return fd;

@@ -37,9 +37,11 @@ class TFolder {
   // The full path of a name of the folder, without a doubled "/".
   QByteArray PathOf(const QByteArray& AName) const;
 
-  // The names of the plain regular files that do not begin with "." (no links, no folders, no
-  // special files, nothing hidden), in the order of the folder. Empty for a folder not open.
-  QList<QByteArray> RegularFileNames() const;
+  enum class THidden { Skip, Include };
+  // The names of the plain regular files (no links, no folders, no special files) that do not
+  // begin with "." unless AHidden includes them, in the order of the folder. Empty for a folder
+  // not open.
+  QList<QByteArray> RegularFileNames(THidden AHidden = THidden::Skip) const;
   // Every name of the folder but "." and "..", hidden ones included.
   QList<QByteArray> AllNames() const;
 

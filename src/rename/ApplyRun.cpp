@@ -3,6 +3,7 @@
 
 #include "rename/BusyGuard.h"
 
+#include "platform/ErrnoText.h"
 #include "platform/FileOps.h"
 #include "platform/FileTimes.h"
 #include "rename/FileNameScheme.h"
@@ -19,6 +20,8 @@ namespace kavio::rename {
 const QString NoFilesText = QStringLiteral("Es wurden keine Dateien gefunden.\r\nDer Vorgang wird abgebrochen.");
 const QString ConfirmText = QStringLiteral("Möchten Sie die Änderungen jetzt durchführen?");
 const QString ChangeStatusText = QStringLiteral("Die Dateiattribute werden geändert.");
+Q_LOGGING_CATEGORY(lcApply, "kavio.apply", QtWarningMsg)
+
 const QString OtherErrorText = QStringLiteral("Sonstiger Fehler beim Dateizugriff");
 
 QString ChangeProgressText(int AIndex, int ACount) {
@@ -94,10 +97,6 @@ bool IsDateRefusal(int AErrno) {
 
 TApplyRun::TApplyRun(TPreviewScan& AScan, report::IReporter& AReporter)
     : FScan(AScan), FReporter(AReporter), FClock([] { return QDateTime::currentDateTime(); }) {}
-
-int TApplyRun::SetFileDateTime(const QString& APath, const QDateTime& AInstant) {
-  return platform::SetLastWriteTime(APath, AInstant);
-}
 
 TScanResult TApplyRun::Scan(const platform::TFolder& AFolder, const TScanOptions& AOptions) {
   TScanResult result = FHooks.ReadFiles
@@ -190,6 +189,8 @@ TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteAr
   const TMailFile mail = FScan.ReadMailFile(AFolder, AOldName, AOptions.Kind);
   if (!mail.Header) {
     file.Outcome = mail.Error == ENOENT ? TApplyOutcome::Vanished : TApplyOutcome::Unreadable;
+    qCInfo(lcApply).noquote().nospace() << file.OldName << ": "
+                                        << (mail.Failure ? mail.Failure->Text() : platform::ErrnoText(mail.Error));
     FReporter.Error(UnreadableErrorText(file.OldName));
     return file;
   }
@@ -233,7 +234,7 @@ TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteAr
           FReporter.Error(RenameErrorText(file.OldName));
         } else {
           file.Outcome = TApplyOutcome::AccessError;
-          FReporter.Message(AccessErrorText(file.OldName, platform::ErrorText(error)));
+          FReporter.Message(AccessErrorText(file.OldName, platform::ErrnoText(error)));
         }
         return file;
       }
@@ -250,14 +251,18 @@ TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteAr
           FReporter.Error(DateErrorText(file.OldName));
         } else {
           file.Outcome = TApplyOutcome::AccessError;
-          FReporter.Message(AccessErrorText(file.OldName, platform::ErrorText(error)));
+          FReporter.Message(AccessErrorText(file.OldName, platform::ErrnoText(error)));
         }
         return file;
       }
     }
     file.Outcome = rename ? TApplyOutcome::Renamed : sameTime ? TApplyOutcome::Unchanged : TApplyOutcome::Redated;
-  } catch (...) {
-    throw TApplyError(OtherErrorText);
+  } catch (const platform::TError&) {
+    throw;  // ours (a journal that cannot be written) names the file and the reason itself
+  } catch (const std::exception& e) {
+    // Anything else ends the run with the general text; its own message goes along as the facts.
+    qCInfo(lcApply).noquote().nospace() << file.OldName << ": " << OtherErrorText << " (" << e.what() << ")";
+    throw TApplyError(QStringLiteral("apply-other"), OtherErrorText, e.what(), AOldName);
   }
   return file;
 }

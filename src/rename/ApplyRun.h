@@ -12,8 +12,9 @@
 //   TApplyResult result = run.Execute(folder, options);
 //
 // Execute throws TApplyError when the operation ends by an error: TBackupError when the backup
-// failed (no file changed), TApplyError("Sonstiger Fehler beim Dateizugriff") when an unexpected
-// error ended the run. The hooks' Busy(false) and the emptied status text come first in any case.
+// failed (no file changed), TJournalError when the journal cannot be written, and
+// TApplyError("Sonstiger Fehler beim Dateizugriff", its what() the cause) when another error
+// ended the run. The hooks' Busy(false) and the emptied status text come first in any case.
 
 #include "rename/ApplyJournal.h"
 #include "rename/BackupArchive.h"
@@ -22,10 +23,15 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 #include <functional>
 
 namespace kavio::rename {
+
+// The apply run's failures, one line a file; off unless switched on
+// (QT_LOGGING_RULES="kavio.apply.info=true").
+Q_DECLARE_LOGGING_CATEGORY(lcApply)
 
 struct TApplyOptions {
   TScanOptions Scan;
@@ -136,9 +142,6 @@ class TApplyRun {
   // by removing the old name.
   TApplyFile ChangeFile(const platform::TFolder& AFolder, const QByteArray& AOldName, const TScanOptions& AOptions);
   TApplyFile ChangeFile(const QString& AFolder, const QString& AOldName, const TScanOptions& AOptions);
-
-  // Sets the last-write time of a file to an instant; 0 or the errno of the failure.
-  static int SetFileDateTime(const QString& APath, const QDateTime& AInstant);
 
  private:
   TScanResult Scan(const platform::TFolder& AFolder, const TScanOptions& AOptions);

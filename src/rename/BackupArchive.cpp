@@ -2,6 +2,7 @@
 #include "rename/BackupArchive.h"
 
 #include "archive/ZipWriter.h"
+#include "platform/ErrnoText.h"
 #include "platform/FileOps.h"
 #include "rename/FolderListing.h"
 
@@ -17,29 +18,6 @@ const QByteArray ArchiveSuffix = QByteArrayLiteral("_EmailBackup.zip");
 
 // The most names of later seconds tried when the archive's name is taken.
 constexpr int NextSecondTries = 2;
-
-QString GermanErrnoText(int AErrno) {
-  switch (AErrno) {
-    case EACCES:
-    case EPERM:
-      return QStringLiteral("keine Berechtigung");
-    case ENOENT:
-      return QStringLiteral("die Datei ist nicht mehr vorhanden");
-    case EINVAL:
-      return QStringLiteral("keine einfache Datei");
-    case EIO:
-      return QStringLiteral("Ein-/Ausgabefehler");
-    case ENOSPC:
-    case EDQUOT:
-      return QStringLiteral("kein Platz mehr auf dem Datenträger");
-    case EROFS:
-      return QStringLiteral("der Datenträger ist schreibgeschützt");
-    case EEXIST:
-      return QStringLiteral("eine Datei dieses Namens ist schon vorhanden");
-    default:
-      return QStringLiteral("Systemfehler %1 (%2)").arg(AErrno).arg(platform::ErrorText(AErrno));
-  }
-}
 
 QDateTime WholeSecond(const QDateTime& ATime) {
   const QTime time = ATime.time();
@@ -69,7 +47,11 @@ QString BackupArchivePath(const QString& AFolder, const QDateTime& ALocalNow) {
 QString BackupErrorText(const archive::TZipError& AError, const QString& AArchivePath) {
   using TKind = archive::TZipError::TKind;
   const QString unchanged = QStringLiteral(" Es wurde keine Datei geändert.");
-  const QString reason = AError.Errno() ? GermanErrnoText(AError.Errno()) : AError.LibraryText();
+  // A file listed for the backup that is gone when its turn comes is said as such.
+  const QString reason = AError.Errno() == ENOENT && AError.Kind() == TKind::Unreadable
+                             ? QStringLiteral("die Datei ist nicht mehr vorhanden")
+                         : AError.Errno() ? platform::ErrnoText(AError.Errno())
+                                          : AError.LibraryText();
   switch (AError.Kind()) {
     case TKind::Unreadable:
       return QStringLiteral("Die Datei \"%1\" konnte für das Backup nicht gelesen werden (%2).")
@@ -105,7 +87,7 @@ QString WriteBackup(const platform::TFolder& AFolder, TMailKind AKind, report::I
       return archive;
     } catch (const archive::TZipError& e) {
       if (e.Kind() != archive::TZipError::TKind::Exists || attempt >= NextSecondTries)
-        throw TBackupError(BackupErrorText(e, archive));
+        throw TBackupError(e.Code(), BackupErrorText(e, archive), std::string(), e.Name(), e.Errno());
     }
     // A backup of this second exists: wait for the next second and take its name.
     const QDateTime next = now.addSecs(1);

@@ -2,6 +2,7 @@
 #include "rename/PreviewScan.h"
 
 #include "platform/DateTime.h"
+#include "platform/ErrnoText.h"
 #include "platform/FileTimes.h"
 #include "rename/FileNameScheme.h"
 #include "rename/FolderListing.h"
@@ -22,6 +23,20 @@ QString UnreadableWarning(const QString& AFileName) {
   return QStringLiteral("Die Daten der Datei ") + AFileName + QStringLiteral(" konnten nicht richtig gelesen werden.");
 }
 
+QString UnreadableSummary(const TScanResult& AScan, int AMaxLines) {
+  QStringList lines;
+  int rest = 0;
+  for (const TPreviewRow& row : AScan.Rows) {
+    if (row.State != TRowState::Unreadable) continue;
+    if (lines.size() < AMaxLines)
+      lines.append(row.Reason.isEmpty() ? row.OldName : row.OldName + QStringLiteral(": ") + row.Reason);
+    else
+      ++rest;
+  }
+  if (rest > 0) lines.append(QStringLiteral("… und %1 weitere").arg(rest));
+  return lines.join(QLatin1Char('\n'));
+}
+
 QString MaskOfKind(TMailKind AKind) {
   return AKind == TMailKind::Eml ? QStringLiteral("*.eml") : QStringLiteral("*.msg");
 }
@@ -29,28 +44,25 @@ QString MaskOfKind(TMailKind AKind) {
 TPreviewScan::TPreviewScan(extract::TFormViewMail& AViewMail, report::IReporter& AReporter, QLocale ALocale)
     : FViewMail(AViewMail), FReporter(AReporter), FLocale(std::move(ALocale)) {}
 
-TScanResult TPreviewScan::ReadFiles(const QString& AFolder, const TScanOptions& AOptions, const TRowHandler& AOnRow) {
-  return ReadFolder(QFile::encodeName(AFolder), AOptions, AOnRow);
-}
-
 TScanResult TPreviewScan::ReadFolder(const QByteArray& AFolder, const TScanOptions& AOptions,
                                      const TRowHandler& AOnRow) {
   const platform::TFolder folder(AFolder);
   return ScanFolder(folder, ListMailFileNames(folder, MaskOfKind(AOptions.Kind), FLocale), AOptions, AOnRow);
 }
 
-std::optional<mime::TIdMessage> TPreviewScan::ReadHeader(int AFd, const QString& APath, TMailKind AKind) {
+std::optional<mime::TIdMessage> TPreviewScan::ReadHeader(int AFd, const QString& APath, TMailKind AKind,
+                                                         extract::TReadFailure& AWhy) {
   QByteArray stream;
   bool ok = false;
   switch (AKind) {
     case TMailKind::Eml:
-      ok = FViewMail.GetEmlData(AFd, stream);
+      ok = FViewMail.GetEmlData(AFd, stream, &AWhy);
       break;
     case TMailKind::MsgOutlook:
-      ok = FViewMail.GetMsgData_OutLook(APath, stream);
+      ok = FViewMail.GetMsgData_OutLook(APath, stream, &AWhy);
       break;
     case TMailKind::MsgDirect:
-      ok = FViewMail.GetMsgData_OxMsg(AFd, stream);
+      ok = FViewMail.GetMsgData_OxMsg(AFd, stream, &AWhy);
       break;
   }
   std::optional<mime::TIdMessage> header;
@@ -64,7 +76,7 @@ TMailFile TPreviewScan::ReadMailFile(const platform::TFolder& AFolder, const QBy
     // Outlook opens the file itself, by its path.
     file.Error = AFolder.Stat(AName, file.Status);
     if (file.Error == 0 && S_ISREG(file.Status.st_mode))
-      file.Header = ReadHeader(-1, QFile::decodeName(AFolder.PathOf(AName)), AKind);
+      file.Header = ReadHeader(-1, QFile::decodeName(AFolder.PathOf(AName)), AKind, file.Failure);
     return file;
   }
   int error = 0;
@@ -72,22 +84,13 @@ TMailFile TPreviewScan::ReadMailFile(const platform::TFolder& AFolder, const QBy
   if (!fd) {
     // Not opened (gone, no permission, no longer a regular file): its status if it has one.
     file.Error = error == ENOENT ? ENOENT : AFolder.Stat(AName, file.Status);
+    // A file that is there but cannot be opened (no permission, no longer a regular file) is
+    // unreadable for that reason.
+    if (file.Error == 0) file.Failure.emplace(extract::TMailError::Open(error));
     return file;
   }
-  file.Header = ReadHeader(fd.Get(), QString(), AKind);
+  file.Header = ReadHeader(fd.Get(), QString(), AKind, file.Failure);
   return file;
-}
-
-bool TPreviewScan::ReadMail(const QString& APath, TMailKind AKind) {
-  platform::TFd fd;
-  if (AKind != TMailKind::MsgOutlook) {
-    fd = platform::TFd(extract::OpenMailFile(QFile::encodeName(APath)));
-    if (!fd) return false;
-  }
-  std::optional<mime::TIdMessage> header = ReadHeader(fd.Get(), APath, AKind);
-  if (!header) return false;
-  FIdMessage1 = std::move(*header);
-  return true;
 }
 
 TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions) {
@@ -96,7 +99,12 @@ TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, con
   row.NewNameBytes = AName;
   row.OldName = platform::DisplayName(AName);
   TMailFile& file = AFile;
-  if (file.Error != 0) return row;  // vanished since the listing
+  if (file.Error != 0) {  // vanished since the listing
+    row.Reason = platform::ErrnoText(file.Error);
+    row.ReasonCode = QStringLiteral("vanished:") + platform::ErrnoCode(file.Error);
+    qCInfo(extract::lcMail).noquote().nospace() << row.OldName << ": " << row.Reason << " [" << row.ReasonCode << "]";
+    return row;
+  }
   row.OldTime = platform::LastWriteTime(file.Status);
   row.OldTimeText = platform::InstantText(row.OldTime, FLocale);
 
@@ -111,10 +119,15 @@ TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, con
     row.Refusal = newName.Refusal;
     row.NewNameBytes = newName.Name;
     row.NewName = platform::DisplayName(newName.Name);
-    FIdMessage1 = std::move(*file.Header);
   } else {
     row.State = TRowState::Unreadable;
     row.NewName = row.OldName;
+    if (file.Failure) {
+      row.Reason = file.Failure->Text();
+      row.ReasonCode = file.Failure->Code();
+      qCInfo(extract::lcMail).noquote().nospace()
+          << row.OldName << ": " << row.Reason << " [" << row.ReasonCode << "] " << file.Failure->what();
+    }
     FReporter.Warning(UnreadableWarning(row.OldName));
   }
   return row;
@@ -156,14 +169,6 @@ TScanResult TPreviewScan::ScanFolder(const platform::TFolder& AFolder, const QLi
 TScanResult TPreviewScan::ScanNames(const QByteArray& AFolder, const QList<QByteArray>& ANames,
                                     const TScanOptions& AOptions, const TRowHandler& AOnRow) {
   return ScanFolder(platform::TFolder(AFolder), ANames, AOptions, AOnRow);
-}
-
-TScanResult TPreviewScan::ScanFiles(const QString& AFolder, const QStringList& ANames, const TScanOptions& AOptions,
-                                    const TRowHandler& AOnRow) {
-  QList<QByteArray> names;
-  names.reserve(ANames.size());
-  for (const QString& name : ANames) names.append(QFile::encodeName(name));
-  return ScanNames(QFile::encodeName(AFolder), names, AOptions, AOnRow);
 }
 
 }  // namespace kavio::rename

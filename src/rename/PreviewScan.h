@@ -54,6 +54,10 @@ struct TPreviewRow {
   QString PreStrg;
   QString FromStrg;
   TRowState State = TRowState::Vanished;
+  // Why an unreadable or vanished row could not be read: the German reason and a stable English
+  // code for scripts ("cfb-directory-loop", "open-failed:ENOENT"); empty for a row that was read.
+  QString Reason;
+  QString ReasonCode;
   // Whether the apply run will refuse NewName (same rule, same function); None for a name that
   // stays as it is.
   TNameRefusal Refusal = TNameRefusal::None;
@@ -72,10 +76,15 @@ struct TMailFile {
   struct stat Status {};  // the file's status when Error is 0
   // The mail's header; none when the reader could not read the file.
   std::optional<mime::TIdMessage> Header;
+  // Why the reader could not read it (set when Error is 0 and Header is none).
+  extract::TReadFailure Failure;
 };
 
 // The warning for a file the reader could not read.
 QString UnreadableWarning(const QString& AFileName);
+// The files of a scan that could not be read, one line each: the name and the reason; at most
+// AMaxLines lines, then one that counts the rest.
+QString UnreadableSummary(const TScanResult& AScan, int AMaxLines = 20);
 // The warning when the Outlook route has no Outlook.
 extern const QString OutlookMissingWarning;
 
@@ -85,19 +94,17 @@ class TPreviewScan {
 
   TPreviewScan(extract::TFormViewMail& AViewMail, report::IReporter& AReporter, QLocale ALocale = QLocale());
 
-  // Lists AFolder with the mask of the kind, then scans the files.
-  TScanResult ReadFiles(const QString& AFolder, const TScanOptions& AOptions, const TRowHandler& AOnRow = {});
-  // The same for a folder given by its path's bytes (a path that need not be UTF-8).
+  // Lists the folder given by its path's bytes (a path that need not be UTF-8) with the mask of
+  // the kind, then scans the files.
   TScanResult ReadFolder(const QByteArray& AFolder, const TScanOptions& AOptions, const TRowHandler& AOnRow = {});
 
   // Scans the given file names of AFolder, in order: one row each. AOnRow, when set, is called
   // as each row is complete; warnings go to the reporter at the moment they occur. The names
-  // are the files' names as bytes; the QString form encodes them with QFile::encodeName.
+  // are the files' names as bytes.
   TScanResult ScanFolder(const platform::TFolder& AFolder, const QList<QByteArray>& ANames,
                          const TScanOptions& AOptions, const TRowHandler& AOnRow = {});
+  // The same for a folder given by its path's bytes.
   TScanResult ScanNames(const QByteArray& AFolder, const QList<QByteArray>& ANames, const TScanOptions& AOptions,
-                        const TRowHandler& AOnRow = {});
-  TScanResult ScanFiles(const QString& AFolder, const QStringList& ANames, const TScanOptions& AOptions,
                         const TRowHandler& AOnRow = {});
 
   // Reads one mail file of a folder with the reader of the kind: the file is opened once
@@ -106,22 +113,16 @@ class TPreviewScan {
   // may run on several threads at once (the scan reads ahead so).
   TMailFile ReadMailFile(const platform::TFolder& AFolder, const QByteArray& AName, TMailKind AKind);
 
-  // Reads one mail by its path with the reader of the kind into IdMessage1; false when the
-  // reader failed.
-  bool ReadMail(const QString& APath, TMailKind AKind);
-
-  // The header of the last mail read.
-  const mime::TIdMessage& IdMessage1() const { return FIdMessage1; }
-
  private:
   TPreviewRow ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions);
-  // The reader of the kind on an opened file (or, for Outlook, the path): the header, or none.
-  std::optional<mime::TIdMessage> ReadHeader(int AFd, const QString& APath, TMailKind AKind);
+  // The reader of the kind on an opened file (or, for Outlook, the path): the header, or none
+  // and the reason in AWhy.
+  std::optional<mime::TIdMessage> ReadHeader(int AFd, const QString& APath, TMailKind AKind,
+                                             extract::TReadFailure& AWhy);
 
   extract::TFormViewMail& FViewMail;
   report::IReporter& FReporter;
   QLocale FLocale;
-  mime::TIdMessage FIdMessage1;
 };
 
 }  // namespace kavio::rename

@@ -3,6 +3,7 @@
 
 #include "mime/CodePage.h"
 #include "platform/Handles.h"
+#include "platform/Io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -130,14 +131,8 @@ void TIniFile::Load() {
   if (info.st_size > MaxFileBytes) return fail(TLoadState::TooLarge);
   // Up to one byte over the cap, so that a file that grew since fstat is seen as too large.
   QByteArray data(static_cast<qsizetype>(MaxFileBytes) + 1, Qt::Uninitialized);
-  qsizetype filled = 0;
-  while (filled < data.size()) {
-    const ssize_t got = ::read(fd.Get(), data.data() + filled, static_cast<size_t>(data.size() - filled));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail(TLoadState::Unreadable, errno);
-    if (got == 0) break;
-    filled += got;
-  }
+  const ssize_t filled = platform::ReadAll(fd.Get(), data.data(), static_cast<size_t>(data.size()));
+  if (filled < 0) return fail(TLoadState::Unreadable, errno);
   if (filled > MaxFileBytes) return fail(TLoadState::TooLarge);
   data.truncate(filled);
   LoadFromBytes(data);

@@ -185,6 +185,9 @@ TEST_F(BusyWindowTest, WatcherScansShowNoDialogsButCountInTheStatusBar) {
   EXPECT_TRUE(Dialogs.Requests.isEmpty());
   EXPECT_EQ(Scans.count(), 1);
   EXPECT_EQ(Status(), "2 Dateien konnten nicht gelesen werden.");
+  EXPECT_EQ(Control<QLabel>("StatusBar1Panel0")->toolTip(),
+            "m0.msg: nicht lesbar: keine Verbunddatei (der Dateikopf fehlt)\n"
+            "m1.msg: nicht lesbar: keine Verbunddatei (der Dateikopf fehlt)");
   auto* newNames = Control<QListWidget>("ListBox3");
   ASSERT_EQ(newNames->count(), 2);
   EXPECT_FALSE(newNames->item(0)->toolTip().isEmpty());
@@ -192,6 +195,7 @@ TEST_F(BusyWindowTest, WatcherScansShowNoDialogsButCountInTheStatusBar) {
   Control<QCheckBox>("CheckBoxAbsender")->click();
   EXPECT_EQ(Dialogs.Requests.size(), 2);
   EXPECT_EQ(Status(), "");
+  EXPECT_EQ(Control<QLabel>("StatusBar1Panel0")->toolTip(), "");
 }
 
 TEST_F(BusyWindowTest, ClosingDuringAScanEndsIt) {
@@ -225,8 +229,10 @@ TEST_F(BusyWindowTest, RowsTellWhyTheyWillNotBeApplied) {
   Control<QRadioButton>("JvRadioButtonMsg_OxMsg")->click();
   ASSERT_EQ(newNames->count(), 1);
   EXPECT_EQ(newNames->item(0)->text(), "m0.msg");
+  // The remark, and the reader's reason: an empty file has no compound-file header.
   EXPECT_EQ(newNames->item(0)->toolTip(),
-            "Die Daten der Datei konnten nicht gelesen werden; sie wird nicht umbenannt.");
+            "Die Daten der Datei konnten nicht gelesen werden; sie wird nicht umbenannt.\n"
+            "Grund: nicht lesbar: keine Verbunddatei (der Dateikopf fehlt)");
   EXPECT_EQ(newNames->item(0)->foreground().color(), app::TListPanes::MarkColor);
 }
 

@@ -4,6 +4,7 @@
 #include "cli/Cli.h"
 #include "cli/NameOutput.h"
 #include "msgfile/MapiTags.h"
+#include "rename/NameRule.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -44,9 +45,9 @@ TEST(Cli, PreviewTsv) {
   const TRun run = RunCommand({"preview", "--date", "--sender", dir.path()});
   EXPECT_EQ(run.Status, cli::ExitOk) << run.Err.toStdString();
   EXPECT_EQ(run.Out,
-            "old_name\told_time\tnew_name\tnew_time\tstate\treason\n"
-            "Angebot.eml\t2020-06-01T12:00:00+02:00\t20150203_Hans_Angebot.eml\t2015-02-03T09:15:00+01:00\tok\t\n"
-            "tab\\tname.eml\t2020-01-01T11:00:00+01:00\ttab\\tname.eml\t\tok\t\n");
+            "old_name\told_time\tnew_name\tnew_time\tstate\treason\tcode\n"
+            "Angebot.eml\t2020-06-01T12:00:00+02:00\t20150203_Hans_Angebot.eml\t2015-02-03T09:15:00+01:00\tok\t\t\n"
+            "tab\\tname.eml\t2020-01-01T11:00:00+01:00\ttab\\tname.eml\t\tok\t\t\n");
 }
 
 TEST(Cli, PreviewJsonAndUnreadable) {
@@ -84,10 +85,12 @@ TEST(Cli, PreviewMsgDirect) {
   test::SetMTime(b, QDateTime(QDate(2020, 1, 1), QTime(10, 0), Qt::UTC));
   const TRun run = RunCommand({"preview", "--kind", "msg", "--date", "--sender", dir.path()});
   EXPECT_EQ(run.Status, cli::ExitSomeFailed);
-  EXPECT_EQ(run.Out,
-            "old_name\told_time\tnew_name\tnew_time\tstate\treason\n"
-            "Angebot.msg\t2020-06-01T12:00:00+02:00\t20150203_Hans Meier_Angebot.msg\t2015-02-03T09:15:00+01:00\tok\t\n"
-            "kaputt.msg\t2020-01-01T11:00:00+01:00\tkaputt.msg\t\tunreadable\t\n");
+  EXPECT_EQ(
+      run.Out,
+      "old_name\told_time\tnew_name\tnew_time\tstate\treason\tcode\n"
+      "Angebot.msg\t2020-06-01T12:00:00+02:00\t20150203_Hans Meier_Angebot.msg\t2015-02-03T09:15:00+01:00\tok\t\t\n"
+      "kaputt.msg\t2020-01-01T11:00:00+01:00\tkaputt.msg\t\tunreadable\t"
+      "nicht lesbar: keine Verbunddatei (der Dateikopf fehlt)\tcfb-no-header\n");
   EXPECT_TRUE(run.Err.contains("kaputt.msg")) << run.Err.toStdString();
 }
 
@@ -219,16 +222,17 @@ TEST(Cli, PreviewEscapesNamesAndMarksRefusals) {
   EXPECT_EQ(column(sender.Out, 1, 4), "ok");
   EXPECT_EQ(column(sender.Out, 2, 0), "a\\x1b[2J.eml");
   EXPECT_EQ(column(sender.Out, 2, 2), "Hans_a\\x1b[2J.eml");
-  EXPECT_EQ(column(sender.Out, 2, 5), "control");
+  EXPECT_EQ(column(sender.Out, 2, 6), "control");
   EXPECT_EQ(column(sender.Out, 3, 0), "b\\u202elmx.eml");
-  EXPECT_EQ(column(sender.Out, 3, 5), "bidi");
+  EXPECT_EQ(column(sender.Out, 3, 6), "bidi");
   EXPECT_EQ(column(sender.Out, 4, 0), "c\\\\x41.eml");
   EXPECT_EQ(column(sender.Out, 4, 2), "Hans_c\\\\x41.eml");
   EXPECT_EQ(column(sender.Out, 4, 4), "ok");
   EXPECT_EQ(column(sender.Out, 5, 4), "refused");
-  EXPECT_EQ(column(sender.Out, 5, 5), "control");
+  EXPECT_EQ(column(sender.Out, 5, 5), rename::NameRefusalText(rename::TNameRefusal::Control));
+  EXPECT_EQ(column(sender.Out, 5, 6), "control");
   EXPECT_EQ(column(sender.Out, 6, 4), "refused");
-  EXPECT_EQ(column(sender.Out, 6, 5), "bidi");
+  EXPECT_EQ(column(sender.Out, 6, 6), "bidi");
   EXPECT_EQ(column(sender.Out, 7, 4), "refused");
   // The unreadable mail is named escaped in its row and in the warning.
   EXPECT_EQ(column(msg.Out, 1, 0), "f\\x1b.msg");
@@ -240,7 +244,8 @@ TEST(Cli, PreviewEscapesNamesAndMarksRefusals) {
   const QJsonObject first = QJsonDocument::fromJson(none.Out.section('\n', 0, 0).toUtf8()).object();
   EXPECT_EQ(first["new_name"].toString(), ".eml");
   EXPECT_EQ(first["state"].toString(), "refused");
-  EXPECT_EQ(first["reason"].toString(), "leading-dot");
+  EXPECT_EQ(first["reason"].toString(), rename::NameRefusalText(rename::TNameRefusal::LeadingDot));
+  EXPECT_EQ(first["code"].toString(), "leading-dot");
 }
 
 // A folder and names that are not UTF-8 are taken and shown by their bytes.

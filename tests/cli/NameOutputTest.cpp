@@ -2,6 +2,7 @@
 #include "cli/ApplyCommand.h"
 #include "cli/NameOutput.h"
 #include "cli/PreviewCommand.h"
+#include "rename/NameRule.h"
 
 #include <gtest/gtest.h>
 #include <QJsonDocument>
@@ -101,24 +102,29 @@ TEST(CliNameOutput, PreviewRows) {
     QByteArray Old, New;
     rename::TRowState State;
     rename::TNameRefusal Refusal;
-    QString Tsv;  // old_name, new_name, state, reason (the times are empty here)
+    QString Tsv;  // old_name, new_name, state, reason, code (the times are empty here)
     QString JsonOldName, JsonNewName;
   };
   const TCase cases[] = {
       {"latin1_kept_bytes", "M\xfcller.eml", "20150203_M\xfcller.eml", rename::TRowState::Read,
-       rename::TNameRefusal::None, "M\\xfcller.eml\t\t20150203_M\\xfcller.eml\t\tok\t",
+       rename::TNameRefusal::None, "M\\xfcller.eml\t\t20150203_M\\xfcller.eml\t\tok\t\t",
        QString::fromUtf8("M\xef\xbf\xbdller.eml"), QString::fromUtf8("20150203_M\xef\xbf\xbdller.eml")},
       {"escape_in_sender", "a.eml", "Evil\x1b[31m_a.eml", rename::TRowState::Read, rename::TNameRefusal::Control,
-       "a.eml\t\tEvil\\x1b[31m_a.eml\t\trefused\tcontrol", "a.eml", "Evil\x1b[31m_a.eml"},
+       "a.eml\t\tEvil\\x1b[31m_a.eml\t\trefused\t" + rename::NameRefusalText(rename::TNameRefusal::Control) +
+           "\tcontrol",
+       "a.eml", "Evil\x1b[31m_a.eml"},
       {"bidi_in_sender", "a.eml", "\xe2\x80\xae_a.eml", rename::TRowState::Read, rename::TNameRefusal::Bidi,
-       "a.eml\t\t\\u202e_a.eml\t\trefused\tbidi", "a.eml", QString::fromUtf8("\xe2\x80\xae_a.eml")},
+       "a.eml\t\t\\u202e_a.eml\t\trefused\t" + rename::NameRefusalText(rename::TNameRefusal::Bidi) + "\tbidi", "a.eml",
+       QString::fromUtf8("\xe2\x80\xae_a.eml")},
       {"leading_dot", "20150203_.eml", ".eml", rename::TRowState::Read, rename::TNameRefusal::LeadingDot,
-       "20150203_.eml\t\t.eml\t\trefused\tleading-dot", "20150203_.eml", ".eml"},
+       "20150203_.eml\t\t.eml\t\trefused\t" + rename::NameRefusalText(rename::TNameRefusal::LeadingDot) +
+           "\tleading-dot",
+       "20150203_.eml", ".eml"},
       {"unreadable_keeps_name", "back\\slash.eml", "back\\slash.eml", rename::TRowState::Unreadable,
-       rename::TNameRefusal::None, "back\\\\slash.eml\t\tback\\\\slash.eml\t\tunreadable\t", "back\\slash.eml",
+       rename::TNameRefusal::None, "back\\\\slash.eml\t\tback\\\\slash.eml\t\tunreadable\t\t", "back\\slash.eml",
        "back\\slash.eml"},
       {"vanished_has_no_new_name", "gone.eml", "gone.eml", rename::TRowState::Vanished, rename::TNameRefusal::None,
-       "gone.eml\t\t\t\tvanished\t", "gone.eml", ""},
+       "gone.eml\t\t\t\tvanished\t\t", "gone.eml", ""},
   };
   for (const TCase& row : cases) {
     rename::TPreviewRow preview;
@@ -139,6 +145,7 @@ TEST(CliNameOutput, PreviewRows) {
         << row.Name;
     EXPECT_EQ(object["state"].toString(), row.Tsv.section('\t', 4, 4)) << row.Name;
     EXPECT_EQ(object["reason"].toString(), row.Tsv.section('\t', 5, 5)) << row.Name;
+    EXPECT_EQ(object["code"].toString(), row.Tsv.section('\t', 6, 6)) << row.Name;
   }
 }
 

@@ -60,7 +60,7 @@ TEST_F(GeneratedFolderTest, EveryRowHasTheNameAndDateTheGeneratorWrote) {
   EXPECT_GT(lf, 0);
   EXPECT_LT(lf, mails.size());
 
-  const TScanResult result = Scan.ReadFiles(Dir.path(), {TMailKind::Eml, true, true});
+  const TScanResult result = Scan.ReadFolder(QFile::encodeName(Dir.path()), {TMailKind::Eml, true, true});
   ASSERT_EQ(result.Rows.size(), mails.size());
   EXPECT_EQ(result.UnreadableCount, 0);
   EXPECT_EQ(result.VanishedCount, 0);
@@ -119,12 +119,14 @@ TEST_F(GeneratedFolderTest, ReadingAheadGivesTheSameRowsAndWarnings) {
 
 TEST_F(GeneratedFolderTest, SenderAndSubjectAreDecodedAsWritten) {
   const auto mails = Generate({.Count = 300, .BodyKb = 1, .Seed = 5});
+  const platform::TFolder folder(QFile::encodeName(Dir.path()));
   for (const auto& mail : mails) {
     SCOPED_TRACE(mail.FileName.toStdString());
-    ASSERT_TRUE(Scan.ReadMail(QDir(Dir.path()).filePath(mail.FileName), TMailKind::Eml));
-    EXPECT_EQ(Scan.IdMessage1().From().Name, mail.SenderName);
-    EXPECT_EQ(Scan.IdMessage1().From().Address, mail.SenderAddress);
-    EXPECT_EQ(Scan.IdMessage1().Subject(), mail.Subject);
+    const TMailFile file = Scan.ReadMailFile(folder, QFile::encodeName(mail.FileName), TMailKind::Eml);
+    ASSERT_TRUE(file.Header);
+    EXPECT_EQ(file.Header->From().Name, mail.SenderName);
+    EXPECT_EQ(file.Header->From().Address, mail.SenderAddress);
+    EXPECT_EQ(file.Header->Subject(), mail.Subject);
   }
 }
 

@@ -40,7 +40,7 @@ TEST_F(PreviewScanTest, RowsOfAFolder) {
   Mail("d_no_date.eml", "From: Anna <a@x.de>\r\n", FileTime);
   Mail("e.msg", "From: x@y\r\n", FileTime);  // other kind: not listed
 
-  const TScanResult result = Scan.ReadFiles(Dir.path(), {TMailKind::Eml, true, true});
+  const TScanResult result = Scan.ReadFolder(QFile::encodeName(Dir.path()), {TMailKind::Eml, true, true});
   ASSERT_EQ(result.Rows.size(), 4);
   struct TExpected {
     QString Old, OldTime, New, NewTime;
@@ -69,8 +69,9 @@ TEST_F(PreviewScanTest, UnreadableAndVanishedFilesKeepTheirRow) {
   // A folder of that name: listed by the caller, but no reader can read it (also for root).
   QDir(Dir.path()).mkdir("b.eml");
   std::vector<QString> seen;
-  const TScanResult result = Scan.ScanFiles(Dir.path(), {"a.eml", "b.eml", "gone.eml"}, {TMailKind::Eml, true, true},
-                                            [&](const TPreviewRow& ARow) { seen.push_back(ARow.OldName); });
+  const TScanResult result =
+      Scan.ScanNames(QFile::encodeName(Dir.path()), {"a.eml", "b.eml", "gone.eml"}, {TMailKind::Eml, true, true},
+                     [&](const TPreviewRow& ARow) { seen.push_back(ARow.OldName); });
   ASSERT_EQ(result.Rows.size(), 3);
   EXPECT_EQ(seen, (std::vector<QString>{"a.eml", "b.eml", "gone.eml"}));
   // Unreadable: the name stays, the new time is empty (not the date of the mail before).
@@ -83,13 +84,19 @@ TEST_F(PreviewScanTest, UnreadableAndVanishedFilesKeepTheirRow) {
   EXPECT_TRUE(result.Rows[2].OldTimeText.isEmpty() && result.Rows[2].NewName.isEmpty() &&
               result.Rows[2].NewTimeText.isEmpty());
   EXPECT_EQ(Reporter.Texts("warning"), QStringList{"Die Daten der Datei b.eml konnten nicht richtig gelesen werden."});
+  // Each row says why, in German and as a code.
+  EXPECT_EQ(result.Rows[0].Reason, "");
+  EXPECT_EQ(result.Rows[1].Reason, "nicht zu öffnen: ungültiger Wert oder keine einfache Datei");
+  EXPECT_EQ(result.Rows[1].ReasonCode, "open-failed:EINVAL");
+  EXPECT_EQ(result.Rows[2].Reason, "Datei nicht gefunden");
+  EXPECT_EQ(result.Rows[2].ReasonCode, "vanished:ENOENT");
   EXPECT_EQ(result.UnreadableCount, 1);
   EXPECT_EQ(result.VanishedCount, 1);
 }
 
 TEST_F(PreviewScanTest, EmptyFileHasNoDateAndNoSender) {
   test::WriteFile(Dir.path(), "Re_ Termin_neu.eml", "");
-  const TScanResult result = Scan.ReadFiles(Dir.path(), {TMailKind::Eml, true, true});
+  const TScanResult result = Scan.ReadFolder(QFile::encodeName(Dir.path()), {TMailKind::Eml, true, true});
   ASSERT_EQ(result.Rows.size(), 1);
   EXPECT_EQ(result.Rows[0].State, TRowState::Read);
   EXPECT_EQ(result.Rows[0].NewName, "Re_ Termin_neu.eml");
@@ -98,7 +105,7 @@ TEST_F(PreviewScanTest, EmptyFileHasNoDateAndNoSender) {
 
 TEST_F(PreviewScanTest, OutlookKindWithoutOutlookWarnsAfterTheError) {
   Mail("a.msg", "", FileTime);
-  const TScanResult result = Scan.ReadFiles(Dir.path(), {TMailKind::MsgOutlook, false, false});
+  const TScanResult result = Scan.ReadFolder(QFile::encodeName(Dir.path()), {TMailKind::MsgOutlook, false, false});
   EXPECT_TRUE(result.OutlookMissing);
   EXPECT_TRUE(result.Rows.isEmpty());
   ASSERT_EQ(Reporter.FEntries.size(), 2);
@@ -108,8 +115,8 @@ TEST_F(PreviewScanTest, OutlookKindWithoutOutlookWarnsAfterTheError) {
 }
 
 TEST_F(PreviewScanTest, EmptyFolderGivesNoRowsAndNoMessage) {
-  EXPECT_TRUE(Scan.ReadFiles(Dir.path(), {}).Rows.isEmpty());
-  EXPECT_TRUE(Scan.ReadFiles(Dir.path() + "/missing", {}).Rows.isEmpty());
+  EXPECT_TRUE(Scan.ReadFolder(QFile::encodeName(Dir.path()), {}).Rows.isEmpty());
+  EXPECT_TRUE(Scan.ReadFolder(QFile::encodeName(Dir.path() + "/missing"), {}).Rows.isEmpty());
   EXPECT_TRUE(Reporter.FEntries.isEmpty());
 }
 
@@ -117,10 +124,32 @@ TEST_F(PreviewScanTest, SampleMailsAllRead) {
   // Public sample mails of another project's test suite: every one must be read.
   const QString folder = test::Samples("eml");
   if (!QFileInfo(folder).isDir()) GTEST_SKIP() << "no samples";
-  const TScanResult result = Scan.ReadFiles(folder, {TMailKind::Eml, true, true});
+  const TScanResult result = Scan.ReadFolder(QFile::encodeName(folder), {TMailKind::Eml, true, true});
   EXPECT_GE(result.Rows.size(), 30);
   EXPECT_EQ(result.UnreadableCount, 0);
   int withDate = 0;
   for (const auto& row : result.Rows) withDate += row.MailDate.isValid();
   EXPECT_GT(withDate, 10);
+}
+
+TEST(UnreadableSummaryTest, NamesAndReasonsUpToTheCap) {
+  TScanResult scan;
+  const auto row = [](const char* AName, TRowState AState, const char* AReason) {
+    TPreviewRow r;
+    r.OldName = QString::fromUtf8(AName);
+    r.State = AState;
+    r.Reason = QString::fromUtf8(AReason);
+    return r;
+  };
+  scan.Rows = {row("a.msg", TRowState::Unreadable, "nicht lesbar: Sektortabelle der Verbunddatei beschädigt"),
+               row("b.msg", TRowState::Read, ""),
+               row("c.msg", TRowState::Vanished, "Datei nicht gefunden"),
+               row("d.msg", TRowState::Unreadable, ""),
+               row("e.msg", TRowState::Unreadable, "x"),
+               row("f.msg", TRowState::Unreadable, "y")};
+  EXPECT_EQ(UnreadableSummary(scan, 2),
+            "a.msg: nicht lesbar: Sektortabelle der Verbunddatei beschädigt\nd.msg\n… und 2 weitere");
+  EXPECT_EQ(UnreadableSummary(scan),
+            "a.msg: nicht lesbar: Sektortabelle der Verbunddatei beschädigt\nd.msg\ne.msg: x\nf.msg: y");
+  EXPECT_EQ(UnreadableSummary({}), "");
 }

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "extract/MailError.h"
+
+#include "platform/ErrnoText.h"
+
+namespace kavio::extract {
+
+Q_LOGGING_CATEGORY(lcMail, "kavio.mail", QtWarningMsg)
+
+TMailError TMailError::Open(int AErrno) {
+  return TMailError(QStringLiteral("open-failed:") + platform::ErrnoCode(AErrno),
+                    QStringLiteral("nicht zu öffnen: ") + platform::ErrnoText(AErrno), std::string(), {}, AErrno);
+}
+
+TMailError TMailError::Read(int AErrno) {
+  return TMailError(QStringLiteral("read-failed:") + platform::ErrnoCode(AErrno),
+                    QStringLiteral("nicht lesbar: ") + platform::ErrnoText(AErrno), std::string(), {}, AErrno);
+}
+
+TMailError TMailError::HeaderTooLarge(qsizetype ACap) {
+  return TMailError(QStringLiteral("header-too-large"),
+                    QStringLiteral("nicht lesbar: Kopfbereich größer als %1 MiB").arg(ACap / (1024 * 1024)),
+                    "header block longer than " + std::to_string(ACap) + " bytes");
+}
+
+TMailError TMailError::Unreadable(const platform::TError& AReader) {
+  return TMailError(AReader.Code(), QStringLiteral("nicht lesbar: ") + AReader.Text(), AReader.what(), AReader.Name(),
+                    AReader.Errno());
+}
+
+TMailError TMailError::NoOutlook() {
+  return TMailError(QStringLiteral("outlook-missing"), QStringLiteral("keine Verbindung zu Outlook"), std::string());
+}
+
+TMailError TMailError::OutlookNoItem() {
+  return TMailError(QStringLiteral("outlook-no-item"), QStringLiteral("Outlook macht aus der Datei kein Element"),
+                    std::string());
+}
+
+TMailError TMailError::OutlookBadTime() {
+  return TMailError(QStringLiteral("outlook-bad-time"), QStringLiteral("Empfangszeit von Outlook nicht lesbar"),
+                    std::string());
+}
+
+}  // namespace kavio::extract
