@@ -4,6 +4,7 @@
 #include "extract/Automation.h"
 #include "platform/FileTimes.h"
 #include "rename/ApplyRun.h"
+#include "rename/Journal.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -344,4 +345,49 @@ TEST_F(ApplyRunTest, OtherErrorEndsTheRunAtOnce) {
   EXPECT_EQ(failing.Texts("status").last(), "");
   EXPECT_EQ(Files(), (QStringList{"S_a.eml", "a.eml", "b.eml"}));  // the rows after it are untouched
   EXPECT_EQ(Time("b.eml"), FileTime);
+}
+
+namespace {
+
+// A journal that cannot be written: its own error names the journal and says why.
+class TFullJournal : public IApplyJournal {
+ public:
+  void BeginRun(const QByteArray&) override {}
+  void Record(const TJournalStep&) override {
+    throw TJournalError(QStringLiteral("journal-write"),
+                        QStringLiteral("Das Journal kann nicht geschrieben werden: kein Platz auf dem Datenträger"),
+                        std::string(), QByteArrayLiteral("run.journal"), ENOSPC);
+  }
+  void EndRun() override {}
+};
+
+}  // namespace
+
+// The run's guarded block lets an error of ours through as it is; only other exceptions become
+// the general text (OtherErrorEndsTheRunAtOnce), and then with their own message as the facts.
+TEST_F(ApplyRunTest, OurOwnErrorKeepsItsTextAndFacts) {
+  Mail("a.eml", "S <s@x>");
+  TFullJournal journal;
+  TApplyRun run(Scan, Reporter);
+  run.SetJournal(&journal);
+  try {
+    run.Execute(Dir.path(), {SenderOnly, false});
+    ADD_FAILURE() << "no error";
+  } catch (const TJournalError& e) {
+    EXPECT_EQ(e.Text(), "Das Journal kann nicht geschrieben werden: kein Platz auf dem Datenträger");
+    EXPECT_EQ(e.Code(), "journal-write");
+    EXPECT_EQ(e.Errno(), ENOSPC);
+  }
+  EXPECT_EQ(Files(), QStringList{"a.eml"});  // the file it was about to change is as it was
+
+  TFailingReporter failing;
+  TApplyRun other(Scan, failing);
+  Mail("S_a.eml", "S <s@x>", "");  // holds the name "a.eml" wants: the rename fails, the dialog throws
+  try {
+    other.Execute(Dir.path(), {SenderOnly, false});
+    ADD_FAILURE() << "no error";
+  } catch (const TApplyError& e) {
+    EXPECT_EQ(e.Code(), "apply-other");
+    EXPECT_STREQ(e.what(), "dialog failed");
+  }
 }
