@@ -7,6 +7,7 @@
 #include "app/TFileListBox.h"
 #include "app/TFormMain.h"
 #include "app/TListPanes.h"
+#include "rename/LocalZoneNote.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -97,10 +98,11 @@ void TFormMain::ScanOnce(bool AQuiet) {
                                  if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
                                });
   // A watcher scan says in the status bar what its dialogs would have said; the next scan of the
-  // user, which shows them, empties it again. The apply run keeps its own texts there.
+  // user, which shows them, empties it again. The apply run keeps its own texts there. Otherwise
+  // the status bar says when the times are UTC because the local zone cannot be read.
   if (StatusBar1Panel0 && !IsApplyRunning())
     StatusBar1Panel0->setText(AQuiet && FLastScan.UnreadableCount > 0 ? UnreadableCountText(FLastScan.UnreadableCount)
-                                                                      : QString());
+                                                                      : rename::LocalZoneNote());
 }
 
 void TFormMain::ReportUnreadableFolder(const QString& AFolder) {
