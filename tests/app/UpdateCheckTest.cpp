@@ -47,9 +47,12 @@ TEST_F(UpdateCheckTest, TheComponentOfTheWindow) {
 }
 
 TEST_F(UpdateCheckTest, TwoRightPressesWithinASecondAsk) {
+  // A build with an update address (the window's own has none by default).
+  app::TUpdateTrigger configured(Form.SpeedButton1, &Form, true, "127.0.0.1:1/update");
+  Form.SpeedButton1->removeEventFilter(Form.UpdateTrigger);
   Press(Qt::RightButton);
   EXPECT_EQ(Questions(), 0);
-  EXPECT_TRUE(Form.UpdateTrigger->TimerRightDblClk->isActive());
+  EXPECT_TRUE(configured.TimerRightDblClk->isActive());
   Press(Qt::RightButton);  // answered Nein, the default
   EXPECT_EQ(Questions(), 1);
   EXPECT_EQ(Dialogs.Requests.last().Title, "Bestätigen");

@@ -276,7 +276,7 @@ TEST(Cli, SaysOnceThatTheZoneCannotBeReadAndWorksInUtc) {
     const TRun run = RunCommand({"preview", "-d", dir.path()});
     EXPECT_EQ(run.Status, cli::ExitOk);
     EXPECT_EQ(run.Err, note);
-    EXPECT_TRUE(run.Out.contains("\t20150202_a.eml\t2015-02-02T23:30:00+00:00\tok\t\n")) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains("\t20150202_a.eml\t2015-02-02T23:30:00Z\tok\t\n")) << run.Out.toStdString();
   }
   const TRun berlin = RunCommand({"preview", "-d", dir.path()});
   EXPECT_EQ(berlin.Err, "");
