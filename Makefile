@@ -113,15 +113,15 @@ package: deps-run
 test-package: deps package
 	bash scripts/check-package.sh $(DEB_BUILD)
 
-# Stripped programs; install_manifest.txt in the build folder lists what was written, and
-# `make uninstall` removes exactly those files (folders stay).
+# Stripped programs; install_manifest.txt in the build folder lists what was written (its last
+# line has no line break), and `make uninstall` removes exactly those files (folders stay).
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 uninstall:
 	@test -f $(BUILD)/install_manifest.txt || { echo "uninstall: $(BUILD)/install_manifest.txt fehlt (make install)" >&2; exit 1; }
-	@while IFS= read -r f; do \
+	@while IFS= read -r f || [ -n "$$f" ]; do \
 	  if [ -f "$$f" ] || [ -L "$$f" ]; then rm -f -- "$$f" && echo "entfernt: $$f"; fi; \
 	done < $(BUILD)/install_manifest.txt
 
