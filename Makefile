@@ -1,12 +1,19 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Kavio: the two commands of the README, the packages and the benchmarks.
-#   make run      installs what building and running need, builds, makes a demo folder of sample
-#                 mails and opens the window
-#   make test     installs the test tool chain as well, checks the formatting and the licence lines,
-#                 builds, then runs every test, the packages' checks, the sanitizer build and the
-#                 fuzz smoke runs
-#   make package  builds the Debian packages kavio and kavio-cli
-#   make bench    builds optimised (with the window, for the list panes' benchmark) and runs the benchmarks
+# Kavio: the commands of the README, the packages and the benchmarks.
+#   make run        installs what building and running need, builds, makes a demo folder of sample
+#                   mails and opens the window
+#   make test       installs the test tool chain as well, checks the formatting and the licence
+#                   lines, builds once and runs every test (and the static analysis, where the
+#                   project has it); meant for every commit
+#   make check      make test, then the sanitizer build with its tests, the fuzz smoke runs and
+#                   the Debian packages with their checks; what CI runs
+#   make package    builds the Debian packages kavio and kavio-cli with dpkg-buildpackage
+#   make install    installs the stripped programs and their files under PREFIX; make uninstall
+#                   removes what it wrote
+#   make bench      builds optimised (with the window, for the list panes' benchmark) and runs the benchmarks
+#
+# Every build compiles through ccache when it is installed (cmake/Ccache.cmake): the package build
+# compiles with the command lines of `make test` and takes their objects from the cache.
 
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
@@ -15,7 +22,6 @@ FUZZ_BUILD  ?= build-fuzz
 BENCH_BUILD ?= build-bench
 JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-DEMO        ?= $(CURDIR)/demo
 
 CMAKE_GEN = -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
@@ -25,8 +31,12 @@ TESTS ?= $(shell dpkg-query -W -f='$${Status}' libgtest-dev 2>/dev/null | grep -
 # The sources the format and licence checks look at.
 FORMAT_DIRS = src tests bench fuzz tools
 
-.PHONY: deps deps-run build run test test-unit test-asan test-fuzz test-package package install bench clean demo \
-        format-check spdx-check
+# Static analysis joins `make test` when the project has it: scripts/run-clang-tidy.sh with its
+# target `tidy` (run after the build, on its compile_commands.json).
+TIDY = $(if $(wildcard scripts/run-clang-tidy.sh),tidy)
+
+.PHONY: deps deps-run build run test check test-unit test-asan test-fuzz test-package package install uninstall \
+        bench clean demo format-check spdx-check
 
 # Two groups of Debian packages (scripts/install-deps.sh): building and running, and the test tool chain.
 deps-run:
@@ -39,6 +49,11 @@ build: deps-run
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVIO_TESTS=$(TESTS)
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The demo folder is always the same folder under the build folder, never one named by the
+# environment; tools/make-demo.sh marks it and replaces only a folder that carries its mark.
+DEMO := $(abspath $(BUILD))/demo
+DEMO_CONFIG := $(abspath $(BUILD))/demo-config
+
 demo: build
 	@bash tools/make-demo.sh $(BUILD) $(DEMO) >/dev/null
 	@echo "Demo-Ordner: $(DEMO)"
@@ -46,7 +61,6 @@ demo: build
 # With a display the window opens on the demo folder: it starts with a fresh settings folder
 # made for the demo ($(BUILD)/demo-config), so the user's own settings stay untouched.
 # Without one the window runs under Xvfb on the demo folder and a screenshot is saved.
-DEMO_CONFIG ?= $(abspath $(BUILD))/demo-config
 run: demo
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
 	  bash tools/demo-settings.sh $(DEMO) $(DEMO_CONFIG) >/dev/null && \
@@ -58,7 +72,11 @@ run: demo
 	  echo "Bildschirmfoto: $$shot"; \
 	fi
 
-test: format-check spdx-check test-unit test-package test-asan test-fuzz
+# For every commit: the checks that need no second build.
+test: format-check spdx-check test-unit $(TIDY)
+
+# Everything: what `make test` does, the sanitizer build, the fuzz smoke runs, the packages.
+check: test test-asan test-fuzz test-package
 
 test-unit: deps
 	$(MAKE) --no-print-directory build TESTS=ON
@@ -84,22 +102,28 @@ test-fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	bash fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# The Debian packages kavio (the window) and kavio-cli, from a build of their own: a package is
-# updated by the package manager, so it is built without the online update, and without tests.
+# The Debian packages kavio (the window) and kavio-cli and their -dbgsym packages, built by
+# dpkg-buildpackage (debian/) from a copy of the sources in $(DEB_BUILD)/; the packages land in
+# $(DEB_BUILD)/. Without the online update (the package manager updates them) and without tests.
 package: deps-run
-	cmake -S . -B $(DEB_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVIO_TESTS=OFF -DKAVIO_ONLINE_UPDATE=OFF
-	cmake --build $(DEB_BUILD) -j $(JOBS) --target kavio kavio-cli kavio_package_files
-	rm -f $(DEB_BUILD)/kavio_*.deb $(DEB_BUILD)/kavio-cli_*.deb
-	cd $(DEB_BUILD) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(DEB_BUILD)/kavio_*.deb $(CURDIR)/$(DEB_BUILD)/kavio-cli_*.deb
+	bash scripts/build-package.sh $(DEB_BUILD)
 
-# lintian on both packages; then unpacks each into a temporary root and runs what it holds from
-# there (kavio under Xvfb on a folder), so that a file missing from a package fails.
+# lintian (--pedantic) on both packages; then unpacks each into a temporary root and runs what it
+# holds from there (kavio under Xvfb on a folder), so that a file missing from a package fails.
 test-package: deps package
 	bash scripts/check-package.sh $(DEB_BUILD)
 
+# Stripped programs; install_manifest.txt in the build folder lists what was written (its last
+# line has no line break), and `make uninstall` removes exactly those files (folders stay).
 PREFIX ?= /usr/local
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "uninstall: $(BUILD)/install_manifest.txt fehlt (make install)" >&2; exit 1; }
+	@while IFS= read -r f || [ -n "$$f" ]; do \
+	  if [ -f "$$f" ] || [ -L "$$f" ]; then rm -f -- "$$f" && echo "entfernt: $$f"; fi; \
+	done < $(BUILD)/install_manifest.txt
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKAVIO_BENCH=ON -DKAVIO_TESTS=OFF -DKAVIO_GUI=ON
@@ -107,4 +131,4 @@ bench: deps
 	bash bench/run-benchmarks.sh $(BENCH_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(DEB_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(DEMO)
+	rm -rf $(BUILD) $(DEB_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -8,9 +8,10 @@
 set -euo pipefail
 
 # Building and running the window and kavio-cli, the demo, the screenshot without a display, the
-# Debian packages (build-essential brings dpkg-dev with dpkg-shlibdeps).
+# Debian packages (build-essential brings dpkg-dev with dpkg-buildpackage; debhelper runs debian/rules),
+# and the compiler cache that every build uses when it is there.
 RUN_PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git debhelper ccache
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-qpa-plugins libqt6svg6
   libgmime-3.0-dev libgsf-1-dev libglib2.0-dev libzip-dev libcurl4-openssl-dev
   tzdata
@@ -22,12 +23,13 @@ RUN_PACKAGES=(
 )
 
 # The test tool chain: the sanitizer and fuzz builds (clang, LLVM, lld), GoogleTest, Google
-# Benchmark, the format check, the package checks (lintian, desktop entry, AppStream, man pages),
-# the symbol generator's SVG renderer.
+# Benchmark, the format check, the package checks (lintian, desktop entry, AppStream, man pages,
+# the window's WM_CLASS with xprop, the default program for folders with xdg-mime), the symbol
+# generator's SVG renderer.
 TEST_PACKAGES=(
   clang-14 libclang-rt-14-dev llvm-14 lld-14 clang-format-14
   libgtest-dev libgmock-dev libbenchmark-dev zip unzip
-  lintian fakeroot appstream desktop-file-utils man-db librsvg2-bin
+  lintian fakeroot appstream desktop-file-utils man-db librsvg2-bin x11-utils xdg-utils
 )
 
 group=${1:-test}

@@ -6,10 +6,15 @@
 
 namespace kavio::app {
 
-QString MainWindowTitle(const QString& AProduktversion) {
-  return QStringLiteral("Manipulation von Dateidatum und Dateiname von exportierten Emails") + QStringLiteral("  ") +
-         OwnerNotice + QStringLiteral("  ") + QStringLiteral("Ver. ") + AProduktversion + QStringLiteral("   ") +
-         ContactLine;
+QString ContactLineOf(const QString& AContact) {
+  return AContact.isEmpty() ? QString() : QStringLiteral("Kontakt: ") + AContact;
+}
+
+QString MainWindowTitle(const QString& AProduktversion, const QString& AContactLine) {
+  const QString title = QStringLiteral("Manipulation von Dateidatum und Dateiname von exportierten Emails") +
+                        QStringLiteral("  ") + OwnerNotice + QStringLiteral("  ") + QStringLiteral("Ver. ") +
+                        AProduktversion;
+  return AContactLine.isEmpty() ? title : title + QStringLiteral("   ") + AContactLine;
 }
 
 QIcon ProgramIcon() {

@@ -7,6 +7,7 @@
 #include "app/TFormStorage.h"
 #include "app/TUpdateTrigger.h"
 #include "components/TLumoVersionLbl.h"
+#include "rename/LocalZoneNote.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -81,6 +82,8 @@ void TFormMain::showEvent(QShowEvent* AEvent) {
         this, [this] { JvDirectoryEditSrc->setText(FStartFolder); }, Qt::QueuedConnection);
   FormShow();
   UpdateOutlookOption();
+  // Also before any folder is scanned: the times shown will be UTC when the local zone cannot be read.
+  if (StatusBar1Panel0->text().isEmpty()) StatusBar1Panel0->setText(rename::LocalZoneNote());
 }
 
 void TFormMain::closeEvent(QCloseEvent* AEvent) {

@@ -7,6 +7,7 @@
 #include "app/TFileListBox.h"
 #include "app/TFormMain.h"
 #include "app/TListPanes.h"
+#include "rename/LocalZoneNote.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -97,11 +98,12 @@ void TFormMain::ScanOnce(bool AQuiet) {
                                  if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
                                });
   // A watcher scan says in the status bar what its dialogs would have said; the next scan of the
-  // user, which shows them, empties it again. The apply run keeps its own texts there.
-  // Its tooltip says which files and why.
+  // user, which shows them, empties it again. The apply run keeps its own texts there. Its
+  // tooltip says which files and why. Otherwise the status bar says when the times are UTC
+  // because the local zone cannot be read.
   if (StatusBar1Panel0 && !IsApplyRunning()) {
     const bool unreadable = AQuiet && FLastScan.UnreadableCount > 0;
-    StatusBar1Panel0->setText(unreadable ? UnreadableCountText(FLastScan.UnreadableCount) : QString());
+    StatusBar1Panel0->setText(unreadable ? UnreadableCountText(FLastScan.UnreadableCount) : rename::LocalZoneNote());
     StatusBar1Panel0->setToolTip(unreadable ? rename::UnreadableSummary(FLastScan) : QString());
   }
 }

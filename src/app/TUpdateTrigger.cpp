@@ -11,8 +11,12 @@
 
 namespace kavio::app {
 
-TUpdateTrigger::TUpdateTrigger(QToolButton* AButton, QObject* AParent, bool AOnlineUpdate)
-    : QObject(AParent), FButton(AButton), FHost(std::make_unique<TWindowUpdateHost>()), FOnlineUpdate(AOnlineUpdate) {
+TUpdateTrigger::TUpdateTrigger(QToolButton* AButton, QObject* AParent, bool AOnlineUpdate, const QString& AWebAddress)
+    : QObject(AParent),
+      FButton(AButton),
+      FHost(std::make_unique<TWindowUpdateHost>()),
+      FOnlineUpdate(AOnlineUpdate),
+      FHasWebAddress(!AWebAddress.isEmpty()) {
   setObjectName(QStringLiteral("UpdateTrigger"));
   TimerRightDblClk = new QTimer(this);
   TimerRightDblClk->setObjectName(QStringLiteral("TimerRightDblClk"));
@@ -21,8 +25,8 @@ TUpdateTrigger::TUpdateTrigger(QToolButton* AButton, QObject* AParent, bool AOnl
 
   LumoInternetUpdate1 = new components::TLumoInternetUpdate(*FHost, this);
   LumoInternetUpdate1->setObjectName(QStringLiteral("LumoInternetUpdate1"));
-  // The update folder of the program's web server.
-  LumoInternetUpdate1->SetWebAddress(QStringLiteral("kavio.example.org/update"));
+  // The update folder of the program's web server, when the build names one.
+  if (FHasWebAddress) LumoInternetUpdate1->SetWebAddress(AWebAddress);
   LumoInternetUpdate1->WebVersionFileName = QStringLiteral("kavio.ver");
   LumoInternetUpdate1->WebDownloadFileName = QStringLiteral("Kavio.zip");
   LumoInternetUpdate1->ProgramRestart = false;
@@ -48,6 +52,10 @@ void TUpdateTrigger::SpeedButton1MouseDown(QMouseEvent* AEvent) {
   }
   if (!FOnlineUpdate) {
     ShowInformation(PackageManagerText);
+    return;
+  }
+  if (!FHasWebAddress) {
+    ShowInformation(NoUpdateAddressText);
     return;
   }
   if (Confirm(QStringLiteral("Soll überprüft werden ob ein Update vorliegt ?")))

@@ -5,6 +5,8 @@
 // without the online update (the CMake option KAVIO_ONLINE_UPDATE off, as for distribution
 // packages) answers the two presses by pointing to the package manager and downloads nothing.
 
+#include "KavioVersion.h"
+
 #include <QObject>
 #include <memory>
 
@@ -29,9 +31,14 @@ class TUpdateTrigger : public QObject {
   static constexpr bool OnlineUpdateBuilt = KAVIO_ONLINE_UPDATE != 0;
   // The answer of a build without the online update.
   static inline const QString PackageManagerText = QStringLiteral("Kavio wird über die Paketverwaltung aktualisiert.");
+  // The answer of a build with the online update but without an update address.
+  static inline const QString NoUpdateAddressText =
+      QStringLiteral("Für diese Fassung von Kavio ist keine Update-Adresse eingerichtet.");
 
-  // Watches AButton's presses; a child of AParent (the window).
-  TUpdateTrigger(QToolButton* AButton, QObject* AParent, bool AOnlineUpdate = OnlineUpdateBuilt);
+  // Watches AButton's presses; a child of AParent (the window). AWebAddress is the update folder
+  // (host and path); empty, the two presses say that none is configured.
+  TUpdateTrigger(QToolButton* AButton, QObject* AParent, bool AOnlineUpdate = OnlineUpdateBuilt,
+                 const QString& AWebAddress = QStringLiteral(KAVIO_UPDATE_URL));
   ~TUpdateTrigger() override;
 
   void SpeedButton1MouseDown(QMouseEvent* AEvent);
@@ -48,6 +55,7 @@ class TUpdateTrigger : public QObject {
   QToolButton* FButton;
   std::unique_ptr<TWindowUpdateHost> FHost;
   bool FOnlineUpdate;
+  bool FHasWebAddress;
 };
 
 }  // namespace kavio::app

@@ -7,6 +7,7 @@
 #include "cli/NameOutput.h"
 #include "cli/PreviewCommand.h"
 #include "cli/UndoCommand.h"
+#include "rename/LocalZoneNote.h"
 
 #include <QFile>
 
@@ -52,7 +53,11 @@ int RunCli(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, co
     return ExitOk;
   }
   for (const TCommandEntry& entry : Commands)
-    if (command == entry.Word) return entry.Run(AArgs.mid(1), AOut, AErr, AConsole);
+    if (command == entry.Word) {
+      // Once for the run: every time it shows would otherwise be UTC without a word.
+      if (const QString note = rename::LocalZoneNote(); !note.isEmpty()) WriteMessage(AErr, {}, note);
+      return entry.Run(AArgs.mid(1), AOut, AErr, AConsole);
+    }
   if (command.startsWith('-'))
     return UsageError(AErr, QStringLiteral("unbekannte Option: ") + EscapedName(command), UsageLine);
   return UsageError(AErr, QStringLiteral("unbekannter Befehl: ") + EscapedName(command), UsageLine);

@@ -2,7 +2,6 @@
 #include "components/HttpDownload.h"
 #include "KavioVersion.h"
 
-#include <curl/curl.h>
 #include <unistd.h>
 #include <QByteArray>
 #include <QFile>
@@ -13,7 +12,13 @@
 #include <memory>
 #include <mutex>
 
+#if KAVIO_ONLINE_UPDATE
+#include <curl/curl.h>
+#endif
+
 namespace kavio::components {
+
+#if KAVIO_ONLINE_UPDATE
 
 namespace {
 
@@ -139,5 +144,17 @@ THttpResult DownloadToFile(const QString& AUrl, const QString& APath, const THtt
   }
   return result;
 }
+
+#else
+
+// A build without the online update links no HTTP library; nothing calls this then.
+THttpResult DownloadToFile(const QString&, const QString& APath, const THttpLimits&, const THttpProgress&) {
+  THttpResult result;
+  result.Failure = THttpFailure::Connection;
+  result.Error = QStringLiteral("built without the online update, not downloaded: ") + APath;
+  return result;
+}
+
+#endif
 
 }  // namespace kavio::components

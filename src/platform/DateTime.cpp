@@ -50,6 +50,14 @@ void ReloadLocalZone() {
   LocalZone();
 }
 
+QByteArray UnreadableLocalZone() {
+  if (LocalZone().isValid()) return {};
+  const QByteArray named = QTimeZone::systemTimeZoneId();
+  if (!named.isEmpty()) return named;
+  const char* tz = std::getenv("TZ");
+  return tz ? QByteArray(tz) : QByteArrayLiteral("/etc/localtime");
+}
+
 QDateTime InstantToLocal(const QDateTime& AInstant) {
   if (!AInstant.isValid()) return {};
   const QTimeZone zone = LocalZone();

@@ -24,6 +24,10 @@ inline constexpr TDateTime NoDate = 0.0;
 QTimeZone LocalZone();
 void ReloadLocalZone();
 
+// The zone that TZ or /etc/localtime names when its rules cannot be read (no tzdata, a wrong
+// name); empty when LocalZone() holds them. Local times are then UTC, as the C library has them.
+QByteArray UnreadableLocalZone();
+
 // The local date-time of an instant under LocalZone(), with the rules in force at that instant;
 // an invalid instant gives an invalid QDateTime.
 QDateTime InstantToLocal(const QDateTime& AInstant);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestSupport.h"
+#include "app/ProgramInfo.h"
 #include "app/TFormInfo.h"
 
 #include <QApplication>
@@ -21,8 +22,9 @@ TEST(InfoTextTest, TwentySixLinesEndedByCrLf) {
   EXPECT_EQ(lines[19], "z.B. 20141219_171646_EmailBackup.zip ");
   EXPECT_EQ(lines[20], "Aktivieren Sie dazu die Option \"Backup erstellen\". ");
   EXPECT_EQ(lines[21] + lines[22] + lines[23], "   ");
-  EXPECT_FALSE(lines[24].trimmed().isEmpty());
-  EXPECT_FALSE(lines[25].trimmed().isEmpty());
+  EXPECT_EQ(lines[24], app::OwnerNotice);
+  // The contact line: the build's contact (KAVIO_CONTACT), empty when the build names none.
+  EXPECT_EQ(lines[25], app::ContactLine);
   EXPECT_FALSE(text.contains(QRegularExpression("[^\r]\n")));
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestSupport.h"
+#include "app/ProgramInfo.h"
 #include "app/TWrapButton.h"
 
 #include <QAbstractButton>
@@ -148,7 +149,13 @@ TEST_F(FormMainTest, TabOrderWithTheSelectedOptionOnly) {
 }
 
 TEST_F(FormMainTest, TitleWithTheVersion) {
-  EXPECT_EQ(Form.windowTitle(),
+  // The contact is a build option, empty by default.
+  EXPECT_EQ(Form.windowTitle(), app::MainWindowTitle("1.0.1.1"));
+  EXPECT_EQ(app::MainWindowTitle("1.0.1.1", QString()),
             QString::fromUtf8("Manipulation von Dateidatum und Dateiname von exportierten Emails  © Kavio-Projekt  "
-                              "Ver. 1.0.1.1   Kontakt: kavio@example.org"));
+                              "Ver. 1.0.1.1"));
+  EXPECT_EQ(app::MainWindowTitle("1.0.1.1", app::ContactLineOf("post@kavio.test")),
+            QString::fromUtf8("Manipulation von Dateidatum und Dateiname von exportierten Emails  © Kavio-Projekt  "
+                              "Ver. 1.0.1.1   Kontakt: post@kavio.test"));
+  EXPECT_EQ(app::ContactLineOf(QString()), QString());
 }

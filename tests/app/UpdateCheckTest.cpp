@@ -47,9 +47,12 @@ TEST_F(UpdateCheckTest, TheComponentOfTheWindow) {
 }
 
 TEST_F(UpdateCheckTest, TwoRightPressesWithinASecondAsk) {
+  // A build with an update address (the window's own has none by default).
+  app::TUpdateTrigger configured(Form.SpeedButton1, &Form, true, "127.0.0.1:1/update");
+  Form.SpeedButton1->removeEventFilter(Form.UpdateTrigger);
   Press(Qt::RightButton);
   EXPECT_EQ(Questions(), 0);
-  EXPECT_TRUE(Form.UpdateTrigger->TimerRightDblClk->isActive());
+  EXPECT_TRUE(configured.TimerRightDblClk->isActive());
   Press(Qt::RightButton);  // answered Nein, the default
   EXPECT_EQ(Questions(), 1);
   EXPECT_EQ(Dialogs.Requests.last().Title, "Bestätigen");
@@ -71,8 +74,10 @@ TEST_F(UpdateCheckTest, OtherPressesDoNotAsk) {
 }
 
 TEST_F(UpdateCheckTest, YesRunsTheUpdateCheck) {
-  // A server that is not there: the check reports that it could not connect.
-  Form.UpdateTrigger->LumoInternetUpdate1->SetWebAddress("http://127.0.0.1:1/update/");
+  // A build with an update address, of a server that is not there: the check reports that it
+  // could not connect.
+  app::TUpdateTrigger configured(Form.SpeedButton1, &Form, true, "http://127.0.0.1:1/update/");
+  Form.SpeedButton1->removeEventFilter(Form.UpdateTrigger);
   Dialogs.Answer = [](const app::TDialogRequest& ARequest) {
     return ARequest.Type == app::TMsgDlgType::Confirmation ? app::TMsgDlgBtn::Yes : ARequest.Default;
   };
@@ -98,6 +103,22 @@ TEST_F(UpdateCheckTest, ABuildWithoutTheOnlineUpdatePointsToThePackageManager) {
   EXPECT_EQ(Dialogs.Requests[0].Title, "Informationen");
   EXPECT_EQ(Dialogs.Requests[0].Text, "Kavio wird über die Paketverwaltung aktualisiert.");
   EXPECT_TRUE(server.LastRequest().isEmpty());  // nothing asked of the server
+}
+
+TEST_F(UpdateCheckTest, ABuildWithoutAnUpdateAddressSaysSo) {
+  // The online update built in, but no address given to the build: nothing is asked or loaded.
+  test::TLoopbackServer server(test::HttpReply("200 OK", "9.9.9.9"));
+  app::TUpdateTrigger unconfigured(Form.SpeedButton1, &Form, true, QString());
+  Form.SpeedButton1->removeEventFilter(Form.UpdateTrigger);
+  Dialogs.Answer = [](const app::TDialogRequest& ARequest) {
+    return ARequest.Type == app::TMsgDlgType::Confirmation ? app::TMsgDlgBtn::Yes : ARequest.Default;
+  };
+  Press(Qt::RightButton);
+  Press(Qt::RightButton);
+  ASSERT_EQ(Dialogs.Requests.size(), 1);
+  EXPECT_EQ(Dialogs.Requests[0].Title, "Informationen");
+  EXPECT_EQ(Dialogs.Requests[0].Text, "Für diese Fassung von Kavio ist keine Update-Adresse eingerichtet.");
+  EXPECT_TRUE(server.LastRequest().isEmpty());
 }
 
 TEST(UpdateProgress, ShowsTheBytesAndCancelLeavesNothing) {

@@ -269,3 +269,21 @@ TEST(Cli, NamesThatAreNotUtf8) {
   EXPECT_EQ(out.section('\n', 1, 1).section('\t', 0, 0), "M\\xfcller.eml");
   EXPECT_EQ(out.section('\n', 1, 1).section('\t', 2, 2), "20150203_M\\xfcller.eml");
 }
+
+TEST(Cli, SaysOnceThatTheZoneCannotBeReadAndWorksInUtc) {
+  QTemporaryDir dir;
+  // 00:30 in Berlin is 23:30 of the day before in UTC.
+  test::WriteFile(dir.path(), "a.eml", "From: A <a@x.de>\r\nDate: Tue, 3 Feb 2015 00:30:00 +0100\r\n\r\n");
+  test::WriteFile(dir.path(), "b.eml", "From: B <b@x.de>\r\nDate: Tue, 3 Feb 2015 00:45:00 +0100\r\n\r\n");
+  const QString note = "kavio-cli: Zeitzone Nowhere/Atlantis nicht gefunden, es wird UTC verwendet\n";
+  {
+    test::TScopedTimeZone missing("Nowhere/Atlantis");
+    const TRun run = RunCommand({"preview", "-d", dir.path()});
+    EXPECT_EQ(run.Status, cli::ExitOk);
+    EXPECT_EQ(run.Err, note);
+    EXPECT_TRUE(run.Out.contains("\t20150202_a.eml\t2015-02-02T23:30:00Z\tok\t\n")) << run.Out.toStdString();
+  }
+  const TRun berlin = RunCommand({"preview", "-d", dir.path()});
+  EXPECT_EQ(berlin.Err, "");
+  EXPECT_TRUE(berlin.Out.contains("\t20150203_a.eml\t2015-02-03T00:30:00+01:00\tok\t\n")) << berlin.Out.toStdString();
+}

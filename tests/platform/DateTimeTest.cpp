@@ -91,3 +91,20 @@ TEST(DateTime, TextIsTheLocaleFormattersText) {
             << name << " " << date.toString(Qt::ISODate).toStdString() << " " << time.toString().toStdString();
   }
 }
+
+TEST(DateTime, AZoneThatCannotBeReadIsNamedAndLocalTimeIsUtc) {
+  const QDateTime instant(QDate(2015, 2, 2), QTime(23, 30), Qt::UTC);
+  {
+    // A name as TZ gives it when the zone's rules are not installed (no tzdata).
+    kavio::test::TScopedTimeZone missing("Nowhere/Atlantis");
+    EXPECT_EQ(UnreadableLocalZone(), QByteArray("Nowhere/Atlantis"));
+    EXPECT_EQ(InstantToLocal(instant).offsetFromUtc(), 0);
+    EXPECT_EQ(DayCountToLocal(InstantToDateTime(instant)).date(), QDate(2015, 2, 2));
+  }
+  for (const char* zone : {"Europe/Berlin", ":Europe/Berlin", "UTC"}) {
+    kavio::test::TScopedTimeZone readable(zone);
+    EXPECT_EQ(UnreadableLocalZone(), QByteArray()) << zone;
+  }
+  kavio::test::TScopedTimeZone berlin("Europe/Berlin");
+  EXPECT_EQ(DayCountToLocal(InstantToDateTime(instant)).date(), QDate(2015, 2, 3));
+}

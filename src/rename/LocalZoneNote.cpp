@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "rename/LocalZoneNote.h"
+
+#include "platform/DateTime.h"
+
+namespace kavio::rename {
+
+QString LocalZoneNote() {
+  const QByteArray zone = platform::UnreadableLocalZone();
+  if (zone.isEmpty()) return {};
+  return QStringLiteral("Zeitzone %1 nicht gefunden, es wird UTC verwendet").arg(QString::fromLocal8Bit(zone));
+}
+
+}  // namespace kavio::rename
