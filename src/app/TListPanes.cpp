@@ -220,7 +220,7 @@ QString TListPanes::RowRemark(const rename::TPreviewRow& ARow) {
     return QStringLiteral("Die Daten der Datei konnten nicht gelesen werden; sie wird nicht umbenannt.");
   if (ARow.Refusal != rename::TNameRefusal::None)
     return QStringLiteral("Dieser Name wird nicht übernommen: ") + rename::NameRefusalText(ARow.Refusal);
-  return QString();
+  return ARow.Note;  // what a name template left out
 }
 
 void TListPanes::MarkNewName(int ARow, const rename::TPreviewRow& AScanned) {
