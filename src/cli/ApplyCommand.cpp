@@ -18,7 +18,8 @@
 namespace kavio::cli {
 
 const QString ApplyUsageText = QStringLiteral(
-    "Aufruf: kavio-cli apply [-d] [-s] [-n SCHEMA] [-k eml|msg|outlook] [-f tsv|json] [--no-backup] [-y] [--] ORDNER\n"
+    "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--no-backup] [-y] [--] "
+    "ORDNER\n"
     "\n"
     "Legt ein Backup der Maildateien an (ORDNER/yyyymmdd_hhmmss_EmailBackup.zip), benennt dann\n"
     "jede Datei um und setzt ihre Dateizeit auf das Datum der Mail; fragt vorher\n"
@@ -26,7 +27,7 @@ const QString ApplyUsageText = QStringLiteral(
     "\n"
     "  -d, --date               Jahr, Monat und Tag dem Dateinamen voranstellen\n"
     "  -s, --sender             den Absender dem Dateinamen voranstellen\n"
-    "  -n, --name SCHEMA        eigenes Namensschema statt -d und -s, z. B.\n"
+    "      --name SCHEMA        eigenes Namensschema statt -d und -s, z. B.\n"
     "                           '{datum:yyyy-MM-dd_HHmm}_{betreff}_{name}' (siehe unten)\n"
     "      --previous-name SCHEMA  ein früher benutztes Namensschema: Namen, die es gebildet\n"
     "                           hat, werden auf ihren alten Namen zurückgeführt (mehrfach möglich)\n"
@@ -58,13 +59,13 @@ const QString ApplyUsageText = QStringLiteral(
 namespace {
 
 const QString UsageLine = QStringLiteral(
-    "Aufruf: kavio-cli apply [-d] [-s] [-n SCHEMA] [-k eml|msg|outlook] [-f tsv|json] [--no-backup] [-y] [--] ORDNER (mehr mit "
+    "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--no-backup] [-y] [--] "
+    "ORDNER (mehr mit "
     "--help)");
 
 const QList<TOptionDef> Options = {
-    {'d', "date", false},    {'s', "sender", false}, {'k', "kind", true},  {'f', "format", true},
-    {'n', "name", true}, {0, "previous-name", true},
-    {0, "no-backup", false}, {'y', "yes", false},    {'h', "help", false},
+    {'d', "date", false},       {'s', "sender", false},  {'k', "kind", true}, {'f', "format", true}, {0, "name", true},
+    {0, "previous-name", true}, {0, "no-backup", false}, {'y', "yes", false}, {'h', "help", false},
 };
 
 // The question is asked on stderr and answered on the input.

@@ -75,8 +75,8 @@ std::optional<int> ReadScanArgs(const TParsedArgs& AArgs, QTextStream& AErr, con
   const auto readTemplate = [&](const QByteArray& AText, rename::TNameTemplatePtr& ATemplate) -> std::optional<int> {
     QString problem;
     const auto parsed = rename::TNameTemplate::Parse(QString::fromUtf8(AText), &problem);
-    if (!parsed) return UsageError(AErr, QStringLiteral("Namensschema \"%1\": %2").arg(EscapedName(AText), problem),
-                                   AUsageLine);
+    if (!parsed)
+      return UsageError(AErr, QStringLiteral("Namensschema \"%1\": %2").arg(EscapedName(AText), problem), AUsageLine);
     ATemplate = std::make_shared<const rename::TNameTemplate>(*parsed);
     return std::nullopt;
   };

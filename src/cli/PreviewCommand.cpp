@@ -12,14 +12,14 @@
 namespace kavio::cli {
 
 const QString PreviewUsageText = QStringLiteral(
-    "Aufruf: kavio-cli preview [-d] [-s] [-n SCHEMA] [-k eml|msg|outlook] [-f tsv|json] [--] ORDNER\n"
+    "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--] ORDNER\n"
     "\n"
     "Zeigt für jede Maildatei des Ordners den jetzigen und den neuen Namen und die jetzige und\n"
     "die neue Dateizeit; ändert nichts.\n"
     "\n"
     "  -d, --date               Jahr, Monat und Tag dem Dateinamen voranstellen\n"
     "  -s, --sender             den Absender dem Dateinamen voranstellen\n"
-    "  -n, --name SCHEMA        eigenes Namensschema statt -d und -s, z. B.\n"
+    "      --name SCHEMA        eigenes Namensschema statt -d und -s, z. B.\n"
     "                           '{datum:yyyy-MM-dd_HHmm}_{betreff}_{name}' (siehe unten)\n"
     "      --previous-name SCHEMA  ein früher benutztes Namensschema: Namen, die es gebildet\n"
     "                           hat, werden auf ihren alten Namen zurückgeführt (mehrfach möglich)\n"
@@ -54,11 +54,12 @@ const QString PreviewTsvHeader = QStringLiteral("old_name\told_time\tnew_name\tn
 namespace {
 
 const QString UsageLine = QStringLiteral(
-    "Aufruf: kavio-cli preview [-d] [-s] [-n SCHEMA] [-k eml|msg|outlook] [-f tsv|json] [--] ORDNER (mehr mit --help)");
+    "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--] ORDNER (mehr mit "
+    "--help)");
 
 const QList<TOptionDef> Options = {
-    {'d', "date", false}, {'s', "sender", false}, {'k', "kind", true}, {'f', "format", true}, {'h', "help", false},
-    {'n', "name", true}, {0, "previous-name", true},
+    {'d', "date", false}, {'s', "sender", false}, {'k', "kind", true},        {'f', "format", true},
+    {'h', "help", false}, {0, "name", true},      {0, "previous-name", true},
 };
 
 // The new name's bytes as the new-name cell: none for a file that vanished.

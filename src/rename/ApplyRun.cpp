@@ -194,9 +194,9 @@ TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteAr
     return file;
   }
   file.MailDate = mail.Header->Date();
-  const TNewFileName newName = FormMailFileName(AOldName, *mail.Header, AOptions.UsePreStrg, AOptions.UseFromStrg,
-                                                AOptions.Names,
-                                                AOptions.Names.Template ? FolderPathBytes(AFolder.Path()) : 0);
+  const TNewFileName newName =
+      FormMailFileName(AOldName, *mail.Header, AOptions.UsePreStrg, AOptions.UseFromStrg, AOptions.Names,
+                       AOptions.Names.Template ? FolderPathBytes(AFolder.Path()) : 0);
   file.NewName = platform::DisplayName(newName.Name);
   file.NewNameBytes = newName.Name;
   const timespec mailTime = platform::ToTimespec(file.MailDate);

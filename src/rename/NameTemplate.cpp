@@ -274,8 +274,8 @@ std::optional<QByteArray> ReadBack(const QByteArray& AStem, const TMailValues& A
 // The parts of a mail that a template may have put into a name, for reading a name back by the
 // mail's own values.
 struct TKnownParts {
-  QList<QByteArray> Values;       // subject, sender, address, recipient as fields give them
-  QList<QByteArray> DateLocal;    // yyyy, yy, MM, dd, HH, mm, ss
+  QList<QByteArray> Values;     // subject, sender, address, recipient as fields give them
+  QList<QByteArray> DateLocal;  // yyyy, yy, MM, dd, HH, mm, ss
   QList<QByteArray> DateUtc;
 };
 
@@ -392,10 +392,10 @@ std::vector<qsizetype> CutPoints(const QByteArray& ABytes) {
   for (qsizetype i = 0; i < ABytes.size();) {
     char32_t code = 0;
     const int length = SequenceAt(ABytes, i, code);
-    const bool mark = code > 0x7F && length > 1 &&
-                      (QChar::category(code) == QChar::Mark_NonSpacing ||
-                       QChar::category(code) == QChar::Mark_SpacingCombining ||
-                       QChar::category(code) == QChar::Mark_Enclosing);
+    const bool mark =
+        code > 0x7F && length > 1 &&
+        (QChar::category(code) == QChar::Mark_NonSpacing || QChar::category(code) == QChar::Mark_SpacingCombining ||
+         QChar::category(code) == QChar::Mark_Enclosing);
     if (!mark) points.push_back(i);
     i += length;
   }
@@ -516,9 +516,9 @@ TMailValues MailValuesOf(const mime::TIdMessage& AHeader, const TNameTemplate* A
     values.Subject = AHeader.Subject();
     // A subject that is there but gives no text a name can show (only control characters), or
     // whose words could not be decoded (U+FFFD).
-    values.SubjectUnreadable = AHeader.HasSubject() && !values.Subject.trimmed().isEmpty() &&
-                               (values.Subject.contains(QChar::ReplacementCharacter) ||
-                                CleanHeaderText(values.Subject).isEmpty());
+    values.SubjectUnreadable =
+        AHeader.HasSubject() && !values.Subject.trimmed().isEmpty() &&
+        (values.Subject.contains(QChar::ReplacementCharacter) || CleanHeaderText(values.Subject).isEmpty());
     if (values.SubjectUnreadable) values.Subject.clear();
   }
   if (!ATemplate || ATemplate->Reads(TFieldKind::Recipient)) {
@@ -553,10 +553,8 @@ std::optional<TNameTemplate> TNameTemplate::Parse(const QString& AText, QString*
     const QChar c = AText[i];
     if (c == QLatin1Char('}'))
       return fail(QStringLiteral("Schließende Klammer \"}\" ohne öffnende an Stelle %1.").arg(i + 1));
-    if (c == QLatin1Char('/'))
-      return fail(QStringLiteral("Ein Schrägstrich \"/\" ist im Namensschema nicht erlaubt."));
-    if (IsStripped(c.unicode()))
-      return fail(QStringLiteral("Das Namensschema enthält Steuerzeichen."));
+    if (c == QLatin1Char('/')) return fail(QStringLiteral("Ein Schrägstrich \"/\" ist im Namensschema nicht erlaubt."));
+    if (IsStripped(c.unicode())) return fail(QStringLiteral("Das Namensschema enthält Steuerzeichen."));
     if (c != QLatin1Char('{')) {
       fixed += c;
       continue;
@@ -578,9 +576,8 @@ std::optional<TNameTemplate> TNameTemplate::Parse(const QString& AText, QString*
       for (qsizetype k = 0; k < format.size();) {
         const QStringView rest = QStringView(format).sliced(k);
         static const std::pair<const char*, TDateToken> tokens[] = {
-            {"yyyy", TDateToken::Year4}, {"yy", TDateToken::Year2},  {"MM", TDateToken::Month},
-            {"dd", TDateToken::Day},     {"HH", TDateToken::Hour},   {"mm", TDateToken::Minute},
-            {"ss", TDateToken::Second}};
+            {"yyyy", TDateToken::Year4}, {"yy", TDateToken::Year2},  {"MM", TDateToken::Month}, {"dd", TDateToken::Day},
+            {"HH", TDateToken::Hour},    {"mm", TDateToken::Minute}, {"ss", TDateToken::Second}};
         bool found = false;
         for (const auto& [letters, token] : tokens) {
           if (rest.startsWith(QLatin1String(letters))) {
@@ -700,8 +697,7 @@ TNewFileName FormMailFileName(const QByteArray& AOldFileName, const mime::TIdMes
   if (AOptions.Template) {
     TNameBudget budget = AOptions.Budget;
     budget.FolderBytes = AFolderBytes;
-    return FormTemplateName(AOldFileName, MailValuesOf(AHeader), *AOptions.Template,
-                            AOptions.Previous, budget);
+    return FormTemplateName(AOldFileName, MailValuesOf(AHeader), *AOptions.Template, AOptions.Previous, budget);
   }
   if (!AOptions.Previous.isEmpty()) {
     // A name that a template used before made: its {name} stands for the old name.
@@ -710,8 +706,8 @@ TNewFileName FormMailFileName(const QByteArray& AOldFileName, const mime::TIdMes
     for (const TNameTemplatePtr& previous : AOptions.Previous) {
       if (!previous) continue;
       if (const auto name = ReadBack(stem, values, *previous); name && *name + extension != AOldFileName) {
-        TNewFileName result = FormNewFileName(*name + extension, AHeader.Date(), AHeader.From(), AUsePreStrg,
-                                              AUseFromStrg);
+        TNewFileName result =
+            FormNewFileName(*name + extension, AHeader.Date(), AHeader.From(), AUsePreStrg, AUseFromStrg);
         result.Refusal = result.Name != AOldFileName ? CheckNewFileName(result.Name) : TNameRefusal::None;
         return result;
       }

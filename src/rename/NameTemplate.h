@@ -39,8 +39,8 @@ enum class TLengthUnit {
 struct TNameBudget {
   TLengthUnit Unit = TLengthUnit::Bytes;
   qsizetype MaxName = MaxFileNameBytes;
-  qsizetype MaxPath = 4096;    // PATH_MAX of Linux
-  qsizetype FolderBytes = 0;   // the length of the folder's path; 0: the path limit is not checked
+  qsizetype MaxPath = 4096;   // PATH_MAX of Linux
+  qsizetype FolderBytes = 0;  // the length of the folder's path; 0: the path limit is not checked
 };
 
 // The length of a folder's absolute path in bytes (symbolic links resolved), for the path limit;
@@ -84,9 +84,9 @@ class TNameTemplate {
   };
   struct TSegment {
     TFieldKind Kind = TFieldKind::Fixed;
-    QString Fixed;                   // the fixed text
+    QString Fixed;                  // the fixed text
     std::vector<TDateItem> Format;  // for Date
-    bool Utc = false;                // for Date
+    bool Utc = false;               // for Date
   };
 
   // Reads a template; nothing and the German reason in AError when it is not valid: an unknown

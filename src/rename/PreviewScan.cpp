@@ -105,8 +105,8 @@ TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, con
     row.State = TRowState::Read;
     row.MailDate = file.Header->Date();
     row.NewTimeText = platform::InstantText(row.MailDate, FLocale);
-    const TNewFileName newName = FormMailFileName(AName, *file.Header, AOptions.UsePreStrg, AOptions.UseFromStrg,
-                                                  AOptions.Names, AFolderBytes);
+    const TNewFileName newName =
+        FormMailFileName(AName, *file.Header, AOptions.UsePreStrg, AOptions.UseFromStrg, AOptions.Names, AFolderBytes);
     row.Note = newName.Note;
     row.NoteKey = newName.NoteKey;
     row.PreStrg = newName.PreStrg;

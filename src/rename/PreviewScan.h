@@ -121,8 +121,7 @@ class TPreviewScan {
   const mime::TIdMessage& IdMessage1() const { return FIdMessage1; }
 
  private:
-  TPreviewRow ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions,
-                       qsizetype AFolderBytes);
+  TPreviewRow ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions, qsizetype AFolderBytes);
   // The reader of the kind on an opened file (or, for Outlook, the path): the header, or none.
   std::optional<mime::TIdMessage> ReadHeader(int AFd, const QString& APath, TMailKind AKind);
 

@@ -31,7 +31,8 @@ const std::map<std::string, QByteArray>& Mails() {
        "Date: Sun, 29 Mar 2015 01:30:00 +0000\r\n"},
       {"folded_encoded",
        "From: \"Doe, John\" <j@d.org>\r\n"
-       "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\r\n  aus\t\tBerlin \xE2\x80\xAE" "fdp.exe\r\n"
+       "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\r\n  aus\t\tBerlin \xE2\x80\xAE"
+       "fdp.exe\r\n"
        "Date: Mon, 2 Feb 2015 23:00:00 +0000\r\n"},
       {"unreadable",
        "From: x@y\r\nTo: ,\r\nSubject: =?UTF-8?B?/w==?=\r\n"
@@ -203,8 +204,8 @@ TEST(NameTemplate, SwitchingTemplatesDoesNotStack) {
 TEST(NameTemplate, SwitchingByTheNameAlone) {
   // Templates made of placeholders and separators are read back by the mail's own values alone.
   const QStringList templates = {"{datum}_{betreff}_{name}", "{datum-utc:yyyy-MM-dd HH.mm}_{name}",
-                                 "{adresse} - {name}", "{datum}_{absender}_{name}",
-                                 "{name}_{datum:dd.MM.yy}", "{datum:yyyy-MM-dd_HHmmss} {empfaenger} {name}"};
+                                 "{adresse} - {name}",       "{datum}_{absender}_{name}",
+                                 "{name}_{datum:dd.MM.yy}",  "{datum:yyyy-MM-dd_HHmmss} {empfaenger} {name}"};
   for (const QString& first : templates) {
     for (const QString& second : templates) {
       for (const auto& [mail, header] : Mails()) {
@@ -253,7 +254,11 @@ TEST(NameTemplate, LengthBudget) {
       {"cjk_subject_utf16", longCjk, "{datum}_{betreff}_{name}", "4711.eml", {TLengthUnit::Utf16, 255, 4096, 0}, 254},
       {"path_limit", longGerman, "{datum}_{betreff}_{name}", "4711.eml", {TLengthUnit::Bytes, 255, 4096, 3900}, 170},
       {"subject_then_name", longGerman, "{betreff}_{name}", QByteArray(300, 'n') + ".eml", {}, 254},
-      {"sender_after_subject", longGerman, "{absender}_{betreff}_{name}", "4711.eml", {TLengthUnit::Bytes, 24, 4096, 0},
+      {"sender_after_subject",
+       longGerman,
+       "{absender}_{betreff}_{name}",
+       "4711.eml",
+       {TLengthUnit::Bytes, 24, 4096, 0},
        20},
   };
   for (const auto& c : cases) {
@@ -268,7 +273,7 @@ TEST(NameTemplate, LengthBudget) {
     EXPECT_TRUE(FitsBudget(name, c.Budget)) << c.Name << " " << name.size();
     EXPECT_GE(NameLength(name, c.Budget.Unit), c.MinLength) << c.Name << " " << name.data();
     EXPECT_TRUE(name.endsWith(".eml")) << c.Name;
-    EXPECT_TRUE(name.contains("\xE2\x80\xA6")) << c.Name;  // "…" where something was cut
+    EXPECT_TRUE(name.contains("\xE2\x80\xA6")) << c.Name;         // "…" where something was cut
     EXPECT_EQ(QString::fromUtf8(name).toUtf8(), name) << c.Name;  // no character cut in half
     // The name read back gives the same name again.
     EXPECT_EQ(FormMailFileName(name, header, false, false, options, c.Budget.FolderBytes).Name, name) << c.Name;
@@ -276,8 +281,7 @@ TEST(NameTemplate, LengthBudget) {
   // What cannot be made to fit is refused as before.
   TNameOptions tight = Options("{datum}_{betreff}_{name}");
   tight.Budget.MaxName = 10;
-  EXPECT_EQ(FormMailFileName("4711.eml", Header("reply_chain"), false, false, tight, 0).Refusal,
-            TNameRefusal::TooLong);
+  EXPECT_EQ(FormMailFileName("4711.eml", Header("reply_chain"), false, false, tight, 0).Refusal, TNameRefusal::TooLong);
 }
 
 TEST(NameTemplate, CutAtAWordBoundary) {
