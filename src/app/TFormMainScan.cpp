@@ -7,6 +7,7 @@
 #include "app/TFileListBox.h"
 #include "app/TFormMain.h"
 #include "app/TListPanes.h"
+#include "app/TNameTemplateBox.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -38,6 +39,8 @@ rename::TScanOptions TFormMain::ScanOptions() const {
     options.Kind = rename::TMailKind::MsgOutlook;
   options.UsePreStrg = CheckBoxPreString->isChecked();
   options.UseFromStrg = CheckBoxAbsender->isChecked();
+  options.Names.Template = NameTemplateBox1->Template();
+  options.Names.Previous = NameTemplateBox1->Previous();
   return options;
 }
 
@@ -96,6 +99,7 @@ void TFormMain::ScanOnce(bool AQuiet) {
                                  FPump->Pump();
                                  if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
                                });
+  NameTemplateBox1->ShowPreview(FLastScan.Rows);
   // A watcher scan says in the status bar what its dialogs would have said; the next scan of the
   // user, which shows them, empties it again. The apply run keeps its own texts there.
   if (StatusBar1Panel0 && !IsApplyRunning())

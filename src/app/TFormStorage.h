@@ -102,6 +102,7 @@ class TFormStorage : public QObject {
   void RestorePlacement();
   void RestoreItems();
   void RestoreFolderList();
+  void SaveNameTemplate();
   void SavePlacement();
   void SaveItems();
   void SaveFolderList();
