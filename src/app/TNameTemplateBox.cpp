@@ -83,8 +83,9 @@ void TNameTemplateBox::Check() {
   const auto parsed = rename::TNameTemplate::Parse(EditNameTemplate->text(), &problem);
   FTemplate = parsed ? std::make_shared<const rename::TNameTemplate>(*parsed) : nullptr;
   const bool used = IsUsed();
-  EditNameTemplate->setEnabled(used);
-  LabelTemplateLegend->setEnabled(used);
+  // The choice opens the field: unused, only the check box takes room from the panes.
+  EditNameTemplate->setVisible(used);
+  LabelTemplateLegend->setVisible(used);
   ListTemplatePreview->setVisible(used);
   LabelTemplateProblem->setText(used ? problem : QString());
   LabelTemplateProblem->setVisible(used && !problem.isEmpty());

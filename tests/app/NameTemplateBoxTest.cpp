@@ -37,7 +37,7 @@ TEST(NameTemplateBoxTest, InvalidTemplatesAreMarkedAtOnce) {
   box.SetUsed(false);
   EXPECT_TRUE(box.IsValid());
   EXPECT_EQ(box.Template(), nullptr);
-  EXPECT_FALSE(box.EditNameTemplate->isEnabled());
+  EXPECT_FALSE(box.EditNameTemplate->isVisibleTo(&box));
 }
 
 TEST(NameTemplateBoxTest, ReachableByKeyboardWithAccessibleNames) {
