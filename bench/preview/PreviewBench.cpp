@@ -65,11 +65,12 @@ TCorpus& Corpus(int ACount, int ABodyKb) {
   return *slot;
 }
 
-rename::TScanResult Scan(const QString& AFolder) {
+rename::TScanResult Scan(const QString& AFolder,
+                         const rename::TScanOptions& AOptions = {rename::TMailKind::Eml, true, true}) {
   report::TSilentReporter reporter;
   extract::TFormViewMail viewMail(&reporter);
   rename::TPreviewScan scan(viewMail, reporter);
-  return scan.ReadFiles(AFolder, {rename::TMailKind::Eml, true, true});
+  return scan.ReadFiles(AFolder, AOptions);
 }
 
 // A line "VmRSS:   1234 kB" of /proc/self/status, in bytes; -1 when missing.
@@ -150,6 +151,28 @@ void BM_PreviewScan(benchmark::State& AState) {
       benchmark::Counter(memory.Growth, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 
+// The two name options against a name template that reads the subject (and reads names back).
+// Args: file count, body KiB, 0 the two options, 1 "{datum:yyyy-MM-dd_HHmm}_{betreff}_{name}".
+void BM_PreviewScanNames(benchmark::State& AState) {
+  const int count = static_cast<int>(AState.range(0));
+  const QString folder = Corpus(count, static_cast<int>(AState.range(1))).Dir.path();
+  rename::TScanOptions options{rename::TMailKind::Eml, true, true};
+  if (AState.range(2) == 1) {
+    options.UsePreStrg = options.UseFromStrg = false;
+    options.Names.Template = std::make_shared<const rename::TNameTemplate>(
+        *rename::TNameTemplate::Parse(QStringLiteral("{datum:yyyy-MM-dd_HHmm}_{betreff}_{name}")));
+  }
+  if (const rename::TScanResult first = Scan(folder, options); first.Rows.size() != count) {
+    AState.SkipWithError("the scan did not read every file");
+    return;
+  }
+  for (auto _ : AState) {
+    const rename::TScanResult result = Scan(folder, options);
+    benchmark::DoNotOptimize(result.Rows.size());
+  }
+  AState.counters["files_per_second"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // The floor: open, read the first 4 KiB, close, for the same files. Args as above.
 void BM_OpenRead4KiBClose(benchmark::State& AState) {
   const int count = static_cast<int>(AState.range(0));
@@ -205,6 +228,8 @@ BENCHMARK(BM_HostileSubject)->ArgsProduct({{64, 256, 1024}, {0, 1, 2}})->Unit(be
 // The main figures: 10,000 mails with 50 KB bodies, the scan and its floor.
 BENCHMARK(BM_PreviewScan)->Args({10000, 50})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_OpenRead4KiBClose)->Args({10000, 50})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// A name template that reads the subject against the two options (the same files).
+BENCHMARK(BM_PreviewScanNames)->Args({2000, 50, 0})->Args({2000, 50, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 // Memory against body size: the same 300 mails with 50 KB and with 5 MB bodies.
 BENCHMARK(BM_PreviewScan)->Args({300, 50})->Args({300, 5120})->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -48,6 +48,7 @@ class TFormStorage;
 class TRecentFoldersMenu;
 class TFormInfo;
 class TListPanes;
+class TNameTemplateBox;
 class TUpdateTrigger;
 class TWrapButton;
 
@@ -145,6 +146,7 @@ class TFormMain : public QWidget {
   QGroupBox* JvGroupBox1 = nullptr;
   QCheckBox* CheckBoxPreString = nullptr;
   QCheckBox* CheckBoxAbsender = nullptr;
+  TNameTemplateBox* NameTemplateBox1 = nullptr;  // "Eigenes Namensschema"
   QCheckBox* CheckBoxBackup = nullptr;
   QGroupBox* JvRadioGroup1 = nullptr;
   QRadioButton* JvRadioButtonEml = nullptr;

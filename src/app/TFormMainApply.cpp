@@ -8,6 +8,7 @@
 #include "app/TCompletionAnimation.h"
 #include "app/TFormMain.h"
 #include "app/TListPanes.h"
+#include "app/TNameTemplateBox.h"
 #include "app/TWrapButton.h"
 
 #include <QCheckBox>
@@ -43,7 +44,7 @@ std::unique_ptr<rename::TApplyRun> TFormMain::MakeApplyRun() {
   auto run = std::make_unique<rename::TApplyRun>(*FScan, FReporter);
   run->SetJournal(&FJournal);  // every change is journalled first, so it can be taken back
   rename::TApplyHooks hooks;
-  hooks.Busy = [this](bool ABusy) { ButtonDoIt->setEnabled(!ABusy); };
+  hooks.Busy = [this](bool ABusy) { ButtonDoIt->setEnabled(!ABusy && NameTemplateBox1->IsValid()); };
   hooks.AddRecentFolder = [this](const QString& AFolder) { AddRecentFolder(AFolder); };
   // The run's two scans are the window's, so the panes show them.
   hooks.ReadFiles = [this] {
@@ -82,7 +83,7 @@ void TFormMain::ButtonDoItClick() {
 }
 
 void TFormMain::ChangeFileNames() {
-  if (!FApplyRun) return;
+  if (!FApplyRun || !NameTemplateBox1->IsValid()) return;  // a template that is not valid names nothing
   // A folder typed just now is scanned before the run begins.
   if (TimerTyping->isActive()) JvDirectoryEditSrcChange();
   rename::TApplyOptions options;
@@ -93,7 +94,8 @@ void TFormMain::ChangeFileNames() {
   // be collected into one dialog at its end.
   {
     TReportBatch batch(FReporter, false);
-    FApplyRun->Execute(JvDirectoryEditSrc->text(), options);
+    const rename::TApplyResult result = FApplyRun->Execute(JvDirectoryEditSrc->text(), options);
+    if (result.End == rename::TApplyResult::TEnd::Completed) NameTemplateBox1->Applied();
   }
   // The run empties the status text as it ends; a run that changed nothing says so there.
   if (!FFinalStatus.isEmpty()) StatusBar1Panel0->setText(FFinalStatus);

@@ -8,6 +8,7 @@
 #include "app/TFileListBox.h"
 #include "app/TFormInfo.h"
 #include "app/TFormMain.h"
+#include "app/TNameTemplateBox.h"
 #include "app/TWrapButton.h"
 #include "extract/Automation.h"
 #include "extract/TFormViewMail.h"
@@ -56,6 +57,12 @@ void TFormMain::ConnectHandlers() {
           [this] { CatchAtBoundary([this] { CheckBoxPreStringClick(); }); });
   connect(CheckBoxAbsender, &QCheckBox::toggled, this,
           [this] { CatchAtBoundary([this] { CheckBoxAbsenderClick(); }); });
+  // The name template: a scan when the choice or a valid template changed; the apply button is
+  // disabled while the template is not valid.
+  connect(NameTemplateBox1, &TNameTemplateBox::Changed, this, [this] { CatchAtBoundary([this] { ReadFiles(); }); });
+  connect(NameTemplateBox1, &TNameTemplateBox::ValidityChanged, this, [this](bool AValid) {
+    if (!IsApplyRunning()) ButtonDoIt->setEnabled(AValid);
+  });
   // An option reports only becoming selected.
   auto selected = [this](QRadioButton* AButton, void (TFormMain::*AHandler)()) {
     connect(AButton, &QRadioButton::toggled, this, [this, AHandler](bool AOn) {

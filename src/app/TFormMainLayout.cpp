@@ -7,6 +7,7 @@
 #include "app/TFileListBox.h"
 #include "app/TFormMain.h"
 #include "app/TListPanes.h"
+#include "app/TNameTemplateBox.h"
 #include "app/TWrapButton.h"
 #include "components/TLumoVersionLbl.h"
 
@@ -123,6 +124,11 @@ void TFormMain::CreateControls() {
   JvGIFAnimator1 = Named(new QLabel(GroupBox1), "JvGIFAnimator1");
   FAnimation = new TCompletionAnimation(JvGIFAnimator1, GroupBox1, ButtonDoIt, this);
 
+  // The name template, below the options: its field and preview need the width of the window.
+  NameTemplateBox1 = new TNameTemplateBox(PanelCenter);
+  NameTemplateBox1->setContentsMargins(S(5), S(2), S(5), S(2));
+  center->addWidget(NameTemplateBox1);
+
   Panel1 = Panel(PanelCenter, "Panel1");
   center->addWidget(Panel1, 1);
   Panes = new TListPanes(Panel1, S);
@@ -150,9 +156,23 @@ void TFormMain::SetAccessibleNames() {
 }
 
 void TFormMain::SetTabOrder() {
-  const QList<QWidget*> order = {JvDirectoryEditSrc, ButtonDoIt,       JvRadioButtonEml, JvRadioButtonMsg_OxMsg,
-                                 CheckBoxPreString,  CheckBoxAbsender, CheckBoxBackup,   JvRadioButtonMsg_Outlook,
-                                 FileListBox1,       Panes->ListBox2,  Panes->ListBox3,  Panes->ListBox4};
+  const QList<QWidget*> order = {JvDirectoryEditSrc,
+                                 ButtonDoIt,
+                                 JvRadioButtonEml,
+                                 JvRadioButtonMsg_OxMsg,
+                                 CheckBoxPreString,
+                                 CheckBoxAbsender,
+                                 CheckBoxBackup,
+                                 JvRadioButtonMsg_Outlook,
+                                 NameTemplateBox1->CheckBoxNameTemplate,
+                                 NameTemplateBox1->EditNameTemplate,
+                                 NameTemplateBox1->LabelTemplateLegend,
+                                 NameTemplateBox1->LabelTemplateProblem,
+                                 NameTemplateBox1->ListTemplatePreview,
+                                 FileListBox1,
+                                 Panes->ListBox2,
+                                 Panes->ListBox3,
+                                 Panes->ListBox4};
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 

@@ -7,6 +7,7 @@
 #include "app/TFileListBox.h"
 #include "app/TFormMain.h"
 #include "app/TListPanes.h"
+#include "app/TNameTemplateBox.h"
 #include "rename/LocalZoneNote.h"
 
 #include <QCheckBox>
@@ -39,6 +40,8 @@ rename::TScanOptions TFormMain::ScanOptions() const {
     options.Kind = rename::TMailKind::MsgOutlook;
   options.UsePreStrg = CheckBoxPreString->isChecked();
   options.UseFromStrg = CheckBoxAbsender->isChecked();
+  options.Names.Template = NameTemplateBox1->Template();
+  options.Names.Previous = NameTemplateBox1->Previous();
   return options;
 }
 
@@ -97,6 +100,7 @@ void TFormMain::ScanOnce(bool AQuiet) {
                                  FPump->Pump();
                                  if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
                                });
+  NameTemplateBox1->ShowPreview(FLastScan.Rows);
   // A watcher scan says in the status bar what its dialogs would have said; the next scan of the
   // user, which shows them, empties it again. The apply run keeps its own texts there. Its
   // tooltip says which files and why. Otherwise the status bar says when the times are UTC

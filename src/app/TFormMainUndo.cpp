@@ -4,6 +4,7 @@
 
 #include "app/TFileListBox.h"
 #include "app/TFormMain.h"
+#include "app/TNameTemplateBox.h"
 #include "app/TWrapButton.h"
 
 #include <QAction>
@@ -46,7 +47,7 @@ std::unique_ptr<rename::TUndoRun> TFormMain::MakeUndoRun() {
   auto undo = std::make_unique<rename::TUndoRun>(FReporter);
   rename::TUndoHooks hooks;
   hooks.Busy = [this](bool ABusy) {
-    ButtonDoIt->setEnabled(!ABusy);
+    ButtonDoIt->setEnabled(!ABusy && NameTemplateBox1->IsValid());
     ActionUndo->setEnabled(!ABusy);
   };
   undo->SetHooks(std::move(hooks));

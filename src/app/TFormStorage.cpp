@@ -3,6 +3,7 @@
 
 #include "app/MessageDialogs.h"
 #include "app/TFormMain.h"
+#include "app/TNameTemplateBox.h"
 #include "platform/ErrnoText.h"
 
 #include <QCheckBox>
@@ -56,6 +57,12 @@ const TStoredItem StoredItems[] = {
     {"JvRadioButtonMsg_OxMsg", "Checked"},
     {"JvRadioButtonMsg_Outlook", "Checked"},
 };
+
+// The name template's keys. They are written only once the template has been used or changed,
+// so a settings file of a window that never used it keeps its layout.
+const QString KeyNameTemplateText = QStringLiteral("EditNameTemplate_Text");
+const QString KeyNameTemplateUsed = QStringLiteral("CheckBoxNameTemplate_Checked");
+const QString KeyNameTemplateApplied = QStringLiteral("NameTemplate_LastApplied");
 
 QString ItemKeyOf(const TStoredItem& AItem) {
   return QLatin1String(AItem.Component) + QLatin1Char('_') + QLatin1String(AItem.Property);
@@ -257,6 +264,16 @@ void TFormStorage::ApplyFrame(const QRect& AFrame) {
 }
 
 void TFormStorage::RestoreItems() {
+  // The template first: the scans that the restored folder and options start use it.
+  Guarded([&] {
+    const settings::TIniFile& ini = FStorage.Ini();
+    TNameTemplateBox* box = FForm.NameTemplateBox1;
+    if (!box) return;
+    if (const auto text = ini.Value(FormSection(), KeyNameTemplateText)) box->SetTemplateText(*text);
+    if (const auto applied = ini.Value(FormSection(), KeyNameTemplateApplied)) box->SetLastApplied(*applied);
+    if (const auto used = ini.Value(FormSection(), KeyNameTemplateUsed))
+      if (const auto on = ParseIniBool(*used)) box->SetUsed(*on);
+  });
   for (const TStoredItem& item : StoredItems)
     Guarded([&] {
       if (item.Binding == TBinding::FolderList)
@@ -345,6 +362,19 @@ void TFormStorage::SaveItems() {
     else
       ini.WriteString(FormSection(), ItemKeyOf(item), value.toString());
   }
+  SaveNameTemplate();
+}
+
+void TFormStorage::SaveNameTemplate() {
+  settings::TIniFile& ini = FStorage.Ini();
+  const TNameTemplateBox* box = FForm.NameTemplateBox1;
+  if (!box) return;
+  const bool keep = box->IsUsed() || box->TemplateText() != rename::TNameTemplate::DefaultText ||
+                    !box->LastApplied().isEmpty() || ini.Value(FormSection(), KeyNameTemplateText).has_value();
+  if (!keep) return;
+  ini.WriteString(FormSection(), KeyNameTemplateText, box->TemplateText());
+  ini.WriteBool(FormSection(), KeyNameTemplateUsed, box->IsUsed());
+  ini.WriteString(FormSection(), KeyNameTemplateApplied, box->LastApplied());
 }
 
 void TFormStorage::SaveFolderList() {

@@ -103,6 +103,7 @@ class TFormStorage : public QObject {
   void RestorePlacement();
   void RestoreItems();
   void RestoreFolderList();
+  void SaveNameTemplate();
   void SavePlacement();
   void SaveItems();
   void SaveFolderList();

@@ -223,7 +223,7 @@ QString TListPanes::RowRemark(const rename::TPreviewRow& ARow) {
   }
   if (ARow.Refusal != rename::TNameRefusal::None)
     return QStringLiteral("Dieser Name wird nicht übernommen: ") + rename::NameRefusalText(ARow.Refusal);
-  return QString();
+  return ARow.Note;  // what a name template left out
 }
 
 void TListPanes::MarkNewName(int ARow, const rename::TPreviewRow& AScanned) {

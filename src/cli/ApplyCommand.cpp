@@ -19,7 +19,8 @@
 namespace kavio::cli {
 
 const QString ApplyUsageText = QStringLiteral(
-    "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--no-backup] [-y] [--] ORDNER\n"
+    "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--no-backup] [-y] [--] "
+    "ORDNER\n"
     "\n"
     "Legt ein Backup der Maildateien an (ORDNER/yyyymmdd_hhmmss_EmailBackup.zip), benennt dann\n"
     "jede Datei um und setzt ihre Dateizeit auf das Datum der Mail; fragt vorher\n"
@@ -27,6 +28,10 @@ const QString ApplyUsageText = QStringLiteral(
     "\n"
     "  -d, --date               Jahr, Monat und Tag dem Dateinamen voranstellen\n"
     "  -s, --sender             den Absender dem Dateinamen voranstellen\n"
+    "      --name SCHEMA        eigenes Namensschema statt -d und -s, z. B.\n"
+    "                           '{datum:yyyy-MM-dd_HHmm}_{betreff}_{name}' (siehe unten)\n"
+    "      --previous-name SCHEMA  ein früher benutztes Namensschema: Namen, die es gebildet\n"
+    "                           hat, werden auf ihren alten Namen zurückgeführt (mehrfach möglich)\n"
     "  -k, --kind eml|msg|outlook  Art der Maildateien (Vorgabe: eml)\n"
     "  -f, --format tsv|json    Zeilen mit Tabulatoren (Vorgabe) oder JSON-Zeilen\n"
     "      --no-backup          kein Backup anlegen\n"
@@ -37,17 +42,31 @@ const QString ApplyUsageText = QStringLiteral(
     "Ausgabe je Datei: Ergebnis (renamed, redated, unchanged, skipped), alter Name, jetziger Name,\n"
     "neue Zeit, Grund; am Ende eine Zeile \"summary\". Namen wie bei preview.\n"
     "Exit-Status: 0 alle Dateien erledigt, 1 einige übersprungen oder abgebrochen,\n"
-    "2 falscher Aufruf oder Backup fehlgeschlagen.\n");
+    "2 falscher Aufruf oder Backup fehlgeschlagen.\n"
+    "\n"
+    "Namensschema: fester Text und Platzhalter; die Endung bleibt immer erhalten.\n"
+    "  {datum}              Datum der Mail als yyyyMMdd (Ortszeit)\n"
+    "  {datum:FORMAT}       FORMAT aus yyyy yy MM dd HH mm ss und - _ . Leerzeichen\n"
+    "  {datum-utc}, {datum-utc:FORMAT}  dasselbe in UTC\n"
+    "  {absender}           Anzeigename, sonst Adresse des Absenders (\"@\" und \".\" ersetzt)\n"
+    "  {adresse}            Adresse des Absenders\n"
+    "  {empfaenger}         Anzeigename, sonst Adresse des ersten Empfängers\n"
+    "  {betreff}            Betreff ohne Re:, AW:, Fwd:, WG:, Fw: und [n] am Anfang\n"
+    "  {name}               alter Name ohne Endung und ohne früher vorangestellte Teile\n"
+    "Zu lange Namen werden gekürzt (erst Betreff, dann Absender und Empfänger, dann der alte\n"
+    "Name, mit \"…\"). Ein leeres Feld hinterlässt keine doppelten Trennzeichen. Ein\n"
+    "unbekannter Platzhalter ist ein falscher Aufruf (Exit-Status 2).\n");
 
 namespace {
 
 const QString UsageLine = QStringLiteral(
-    "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--no-backup] [-y] [--] ORDNER (mehr mit "
+    "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--no-backup] [-y] [--] "
+    "ORDNER (mehr mit "
     "--help)");
 
 const QList<TOptionDef> Options = {
-    {'d', "date", false},    {'s', "sender", false}, {'k', "kind", true},  {'f', "format", true},
-    {0, "no-backup", false}, {'y', "yes", false},    {'h', "help", false},
+    {'d', "date", false},       {'s', "sender", false},  {'k', "kind", true}, {'f', "format", true}, {0, "name", true},
+    {0, "previous-name", true}, {0, "no-backup", false}, {'y', "yes", false}, {'h', "help", false},
 };
 
 // The question is asked on stderr and answered on the input.

@@ -70,6 +70,27 @@ std::optional<int> ReadScanArgs(const TParsedArgs& AArgs, QTextStream& AErr, con
   AScanArgs.Scan.UsePreStrg = AArgs.Has("date");
   AScanArgs.Scan.UseFromStrg = AArgs.Has("sender");
   AScanArgs.Scan.ReadAhead = true;
+  // A name template, and templates used before whose names are read back; a template that is
+  // not valid ends the command before any file is read.
+  const auto readTemplate = [&](const QByteArray& AText, rename::TNameTemplatePtr& ATemplate) -> std::optional<int> {
+    QString problem;
+    const auto parsed = rename::TNameTemplate::Parse(QString::fromUtf8(AText), &problem);
+    if (!parsed)
+      return UsageError(AErr, QStringLiteral("Namensschema \"%1\": %2").arg(EscapedName(AText), problem), AUsageLine);
+    ATemplate = std::make_shared<const rename::TNameTemplate>(*parsed);
+    return std::nullopt;
+  };
+  for (const TParsedArgs::TOption& option : AArgs.Options) {
+    if (option.Long == "name") {
+      if (const auto status = readTemplate(option.Value, AScanArgs.Scan.Names.Template)) return status;
+    } else if (option.Long == "previous-name") {
+      rename::TNameTemplatePtr previous;
+      if (const auto status = readTemplate(option.Value, previous)) return status;
+      AScanArgs.Scan.Names.Previous.append(previous);
+    }
+  }
+  if (AScanArgs.Scan.Names.Template && (AScanArgs.Scan.UsePreStrg || AScanArgs.Scan.UseFromStrg))
+    return UsageError(AErr, QStringLiteral("--name schließt --date und --sender aus"), AUsageLine);
   if (const auto kind = AArgs.Value("kind")) {
     const auto mailKind = MailKindOf(*kind);
     if (!mailKind) return UsageError(AErr, QStringLiteral("unbekannte Art: ") + EscapedName(*kind), AUsageLine);

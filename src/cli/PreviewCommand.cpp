@@ -12,13 +12,17 @@
 namespace kavio::cli {
 
 const QString PreviewUsageText = QStringLiteral(
-    "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--] ORDNER\n"
+    "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--] ORDNER\n"
     "\n"
     "Zeigt für jede Maildatei des Ordners den jetzigen und den neuen Namen und die jetzige und\n"
     "die neue Dateizeit; ändert nichts.\n"
     "\n"
     "  -d, --date               Jahr, Monat und Tag dem Dateinamen voranstellen\n"
     "  -s, --sender             den Absender dem Dateinamen voranstellen\n"
+    "      --name SCHEMA        eigenes Namensschema statt -d und -s, z. B.\n"
+    "                           '{datum:yyyy-MM-dd_HHmm}_{betreff}_{name}' (siehe unten)\n"
+    "      --previous-name SCHEMA  ein früher benutztes Namensschema: Namen, die es gebildet\n"
+    "                           hat, werden auf ihren alten Namen zurückgeführt (mehrfach möglich)\n"
     "  -k, --kind eml|msg|outlook  Art der Maildateien (Vorgabe: eml): eml Internet-Mails,\n"
     "                           msg Outlook-Dateien direkt gelesen, outlook über Outlook\n"
     "  -f, --format tsv|json    Tabelle mit Kopfzeile (Vorgabe) oder JSON-Zeilen\n"
@@ -33,17 +37,32 @@ const QString PreviewUsageText = QStringLiteral(
     "(Steuerzeichen oder kein UTF-8), \\uNNNN für C1- und Bidi-Steuerzeichen. JSON: dazu\n"
     "old_name_base64 und new_name_base64 mit den Bytes der Namen.\n"
     "Exit-Status: 0 alle Dateien gelesen, 1 einige nicht lesbar oder ihr neuer Name abgelehnt,\n"
-    "2 falscher Aufruf oder Ordner nicht vorhanden.\n");
+    "2 falscher Aufruf oder Ordner nicht vorhanden.\n"
+    "\n"
+    "Namensschema: fester Text und Platzhalter; die Endung bleibt immer erhalten.\n"
+    "  {datum}              Datum der Mail als yyyyMMdd (Ortszeit)\n"
+    "  {datum:FORMAT}       FORMAT aus yyyy yy MM dd HH mm ss und - _ . Leerzeichen\n"
+    "  {datum-utc}, {datum-utc:FORMAT}  dasselbe in UTC\n"
+    "  {absender}           Anzeigename, sonst Adresse des Absenders (\"@\" und \".\" ersetzt)\n"
+    "  {adresse}            Adresse des Absenders\n"
+    "  {empfaenger}         Anzeigename, sonst Adresse des ersten Empfängers\n"
+    "  {betreff}            Betreff ohne Re:, AW:, Fwd:, WG:, Fw: und [n] am Anfang\n"
+    "  {name}               alter Name ohne Endung und ohne früher vorangestellte Teile\n"
+    "Zu lange Namen werden gekürzt (erst Betreff, dann Absender und Empfänger, dann der alte\n"
+    "Name, mit \"…\"). Ein leeres Feld hinterlässt keine doppelten Trennzeichen. Ein\n"
+    "unbekannter Platzhalter ist ein falscher Aufruf (Exit-Status 2).\n");
 
 const QString PreviewTsvHeader = QStringLiteral("old_name\told_time\tnew_name\tnew_time\tstate\treason\tcode\n");
 
 namespace {
 
 const QString UsageLine = QStringLiteral(
-    "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--] ORDNER (mehr mit --help)");
+    "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--] ORDNER (mehr mit "
+    "--help)");
 
 const QList<TOptionDef> Options = {
-    {'d', "date", false}, {'s', "sender", false}, {'k', "kind", true}, {'f', "format", true}, {'h', "help", false},
+    {'d', "date", false}, {'s', "sender", false}, {'k', "kind", true},        {'f', "format", true},
+    {'h', "help", false}, {0, "name", true},      {0, "previous-name", true},
 };
 
 // The new name's bytes as the new-name cell: none for a file that vanished.
@@ -51,14 +70,19 @@ QByteArray NewNameOf(const rename::TPreviewRow& ARow) {
   return ARow.State == rename::TRowState::Vanished ? QByteArray() : ARow.NewNameBytes;
 }
 
-// Why the row is not "ok", in German: the reader's reason, or why apply refuses the new name.
+// Why the row is not "ok", in German: the reader's reason, why apply refuses the new name, or
+// what a name template left out.
 QString ReasonOf(const rename::TPreviewRow& ARow) {
-  return ARow.State == rename::TRowState::Read ? rename::NameRefusalText(ARow.Refusal) : ARow.Reason;
+  if (ARow.State != rename::TRowState::Read) return ARow.Reason;
+  const QString refusal = rename::NameRefusalText(ARow.Refusal);
+  return refusal.isEmpty() ? ARow.Note : refusal;
 }
 
-// The same reason as a stable English key.
+// The same reason as a stable English key ("subject-unreadable" for a template's note).
 QString CodeOf(const rename::TPreviewRow& ARow) {
-  return ARow.State == rename::TRowState::Read ? rename::NameRefusalKey(ARow.Refusal) : ARow.ReasonCode;
+  if (ARow.State != rename::TRowState::Read) return ARow.ReasonCode;
+  const QString refusal = rename::NameRefusalKey(ARow.Refusal);
+  return refusal.isEmpty() ? ARow.NoteKey : refusal;
 }
 
 }  // namespace

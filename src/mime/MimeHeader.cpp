@@ -90,6 +90,14 @@ void TIdMessage::Clear() {
   FFrom = TMailAddress();
   FRawSubject.clear();
   FSubject.reset();
+  FHaveSubject = false;
+  FRawTo.clear();
+  FTo.reset();
+}
+
+const TMailAddress& TIdMessage::To() const {
+  if (!FTo) FTo = FRawTo.isEmpty() ? TMailAddress() : ParseFirstMailbox(FRawTo);
+  return *FTo;
 }
 
 const QString& TIdMessage::Subject() const {
@@ -99,8 +107,8 @@ const QString& TIdMessage::Subject() const {
 
 void TIdMessage::LoadHeaders(const QByteArray& AMessage) {
   Clear();
-  QByteArray from, subject, date;
-  bool haveFrom = false, haveSubject = false, haveDate = false;
+  QByteArray from, subject, date, to;
+  bool haveFrom = false, haveSubject = false, haveDate = false, haveTo = false;
   QByteArray* current = nullptr;  // the field whose continuation lines follow, if it is one of ours
 
   qsizetype pos = 0;
@@ -137,12 +145,18 @@ void TIdMessage::LoadHeaders(const QByteArray& AMessage) {
       haveDate = true;
       date = value;
       current = &date;
+    } else if (!haveTo && name.compare("To", Qt::CaseInsensitive) == 0) {
+      haveTo = true;
+      to = value;
+      current = &to;
     }
   }
 
   if (haveDate) FDate = ParseMailDate(date);
   if (haveFrom) FFrom = ParseFirstMailbox(from);
   if (haveSubject) FRawSubject = subject.trimmed();
+  FHaveSubject = haveSubject;
+  if (haveTo) FRawTo = to.trimmed();
 }
 
 namespace {

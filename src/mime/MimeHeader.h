@@ -36,12 +36,22 @@ class TIdMessage {
   // The Subject, decoded when it is first asked for: the scan never asks, and so a long encoded
   // Subject costs it nothing.
   const QString& Subject() const;
+  // Whether the mail has a Subject header at all (an empty one counts).
+  bool HasSubject() const { return FHaveSubject; }
+  // The first mailbox of To, decoded when it is first asked for; both parts empty when To is
+  // missing, empty or cannot be read.
+  const TMailAddress& To() const;
+  // Whether the mail has a To header with text in it.
+  bool HasTo() const { return !FRawTo.isEmpty(); }
 
  private:
   QDateTime FDate;
   TMailAddress FFrom;
   QByteArray FRawSubject;
   mutable std::optional<QString> FSubject;
+  bool FHaveSubject = false;
+  QByteArray FRawTo;
+  mutable std::optional<TMailAddress> FTo;
 };
 
 // Reads an RFC 5322 date-time (obsolete forms included: two- and three-digit years, the zone

@@ -196,7 +196,8 @@ TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteAr
   }
   file.MailDate = mail.Header->Date();
   const TNewFileName newName =
-      FormNewFileName(AOldName, file.MailDate, mail.Header->From(), AOptions.UsePreStrg, AOptions.UseFromStrg);
+      FormMailFileName(AOldName, *mail.Header, AOptions.UsePreStrg, AOptions.UseFromStrg, AOptions.Names,
+                       AOptions.Names.Template ? FolderPathBytes(AFolder.Path()) : 0);
   file.NewName = platform::DisplayName(newName.Name);
   file.NewNameBytes = newName.Name;
   const timespec mailTime = platform::ToTimespec(file.MailDate);

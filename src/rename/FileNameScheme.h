@@ -41,6 +41,10 @@ struct TNewFileName {
   QString FromStrg;  // the sender part of the mail, empty without a sender
   // Whether the apply run refuses the new name; None when the name stays as it is.
   TNameRefusal Refusal = TNameRefusal::None;
+  // What a name template left out because the mail's value could not be read: the German text
+  // for the row's reason and a short key for kavio-cli ("subject-unreadable"); empty otherwise.
+  QString Note;
+  QString NoteKey;
 };
 
 // The new name of a mail file from its old name's bytes, the mail's instant (invalid: no date)

@@ -93,7 +93,8 @@ TMailFile TPreviewScan::ReadMailFile(const platform::TFolder& AFolder, const QBy
   return file;
 }
 
-TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions) {
+TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions,
+                                   qsizetype AFolderBytes) {
   TPreviewRow row;
   row.OldNameBytes = AName;
   row.NewNameBytes = AName;
@@ -113,7 +114,9 @@ TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, con
     row.MailDate = file.Header->Date();
     row.NewTimeText = platform::InstantText(row.MailDate, FLocale);
     const TNewFileName newName =
-        FormNewFileName(AName, row.MailDate, file.Header->From(), AOptions.UsePreStrg, AOptions.UseFromStrg);
+        FormMailFileName(AName, *file.Header, AOptions.UsePreStrg, AOptions.UseFromStrg, AOptions.Names, AFolderBytes);
+    row.Note = newName.Note;
+    row.NoteKey = newName.NoteKey;
     row.PreStrg = newName.PreStrg;
     row.FromStrg = newName.FromStrg;
     row.Refusal = newName.Refusal;
@@ -154,9 +157,10 @@ TScanResult TPreviewScan::ScanFolder(const platform::TFolder& AFolder, const QLi
   TReadAhead<TMailFile> files(
       size_t(ANames.size()),
       [&](size_t AIndex) { return ReadMailFile(AFolder, ANames[qsizetype(AIndex)], AOptions.Kind); }, helpers);
+  const qsizetype folderBytes = AOptions.Names.Template ? FolderPathBytes(AFolder.Path()) : 0;
   for (qsizetype i = 0; i < ANames.size(); ++i) {
     const QByteArray& name = ANames[i];
-    TPreviewRow row = ScanFile(name, files.Take(size_t(i)), AOptions);
+    TPreviewRow row = ScanFile(name, files.Take(size_t(i)), AOptions, folderBytes);
     if (row.State == TRowState::Unreadable) ++result.UnreadableCount;
     if (row.State == TRowState::Vanished) ++result.VanishedCount;
     if (AOnRow) AOnRow(row);

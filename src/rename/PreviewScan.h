@@ -7,6 +7,7 @@
 #include "mime/MimeHeader.h"
 #include "platform/Folder.h"
 #include "rename/NameRule.h"
+#include "rename/NameTemplate.h"
 #include "report/Reporter.h"
 
 #include <sys/stat.h>
@@ -33,6 +34,8 @@ struct TScanOptions {
   // nobody watches row by row. Without, each file is read when its row is due: a file that
   // changes during a scan is read as it is at its turn.
   bool ReadAhead = false;
+  // A name template in place of the two options, templates used before, the length budget.
+  TNameOptions Names = {};
 };
 
 enum class TRowState {
@@ -61,6 +64,10 @@ struct TPreviewRow {
   // Whether the apply run will refuse NewName (same rule, same function); None for a name that
   // stays as it is.
   TNameRefusal Refusal = TNameRefusal::None;
+  // What a name template left out because the mail's value could not be read (German), and its
+  // key for kavio-cli; empty otherwise.
+  QString Note;
+  QString NoteKey;
 };
 
 struct TScanResult {
@@ -114,7 +121,7 @@ class TPreviewScan {
   TMailFile ReadMailFile(const platform::TFolder& AFolder, const QByteArray& AName, TMailKind AKind);
 
  private:
-  TPreviewRow ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions);
+  TPreviewRow ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions, qsizetype AFolderBytes);
   // The reader of the kind on an opened file (or, for Outlook, the path): the header, or none
   // and the reason in AWhy.
   std::optional<mime::TIdMessage> ReadHeader(int AFd, const QString& APath, TMailKind AKind,
