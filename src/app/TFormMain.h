@@ -107,6 +107,7 @@ class TFormMain : public QWidget {
   void SpeedButton1Click();
   void CheckBoxPreStringClick();
   void CheckBoxAbsenderClick();
+  void CheckBoxWindowsNamesClick();
   void JvRadioButtonEmlClick();
   void JvRadioButtonMsg_OxMsgClick();
   void JvRadioButtonMsg_OutlookClick();
@@ -148,6 +149,7 @@ class TFormMain : public QWidget {
   QCheckBox* CheckBoxPreString = nullptr;
   QCheckBox* CheckBoxAbsender = nullptr;
   QCheckBox* CheckBoxBackup = nullptr;
+  QCheckBox* CheckBoxWindowsNames = nullptr;
   QGroupBox* JvRadioGroup1 = nullptr;
   QRadioButton* JvRadioButtonEml = nullptr;
   QRadioButton* JvRadioButtonMsg_OxMsg = nullptr;

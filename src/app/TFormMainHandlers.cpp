@@ -56,6 +56,8 @@ void TFormMain::ConnectHandlers() {
           [this] { CatchAtBoundary([this] { CheckBoxPreStringClick(); }); });
   connect(CheckBoxAbsender, &QCheckBox::toggled, this,
           [this] { CatchAtBoundary([this] { CheckBoxAbsenderClick(); }); });
+  connect(CheckBoxWindowsNames, &QCheckBox::toggled, this,
+          [this] { CatchAtBoundary([this] { CheckBoxWindowsNamesClick(); }); });
   // An option reports only becoming selected.
   auto selected = [this](QRadioButton* AButton, void (TFormMain::*AHandler)()) {
     connect(AButton, &QRadioButton::toggled, this, [this, AHandler](bool AOn) {
@@ -124,6 +126,7 @@ void TFormMain::TimerTypingTimer() {
 
 void TFormMain::CheckBoxPreStringClick() { ReadFiles(); }
 void TFormMain::CheckBoxAbsenderClick() { ReadFiles(); }
+void TFormMain::CheckBoxWindowsNamesClick() { ReadFiles(); }
 
 void TFormMain::JvRadioButtonEmlClick() {
   FileListBox1->SetMask(rename::MaskOfKind(rename::TMailKind::Eml));

@@ -95,6 +95,11 @@ void TFormMain::CreateControls() {
   CheckBoxBackup = Named(new QCheckBox(QStringLiteral("Backup erstellen"), JvGroupBox1), "CheckBoxBackup");
   place(CheckBoxBackup, 2, 63, 97, 17);
   CheckBoxBackup->setChecked(true);
+  // Below the frame: names fit for FAT, exFAT, NTFS and SMB also on other file systems.
+  CheckBoxWindowsNames =
+      Named(new QCheckBox(QStringLiteral("Namen auch für Windows-Datenträger tauglich machen"), GroupBox1),
+            "CheckBoxWindowsNames");
+  place(CheckBoxWindowsNames, 5, 100, 320, 17);
 
   // The frame only draws border and caption; the three options lie over it, as children of
   // GroupBox1, so that they exclude each other.
@@ -150,9 +155,10 @@ void TFormMain::SetAccessibleNames() {
 }
 
 void TFormMain::SetTabOrder() {
-  const QList<QWidget*> order = {JvDirectoryEditSrc, ButtonDoIt,       JvRadioButtonEml, JvRadioButtonMsg_OxMsg,
-                                 CheckBoxPreString,  CheckBoxAbsender, CheckBoxBackup,   JvRadioButtonMsg_Outlook,
-                                 FileListBox1,       Panes->ListBox2,  Panes->ListBox3,  Panes->ListBox4};
+  const QList<QWidget*> order = {JvDirectoryEditSrc,       ButtonDoIt,       JvRadioButtonEml, JvRadioButtonMsg_OxMsg,
+                                 CheckBoxPreString,        CheckBoxAbsender, CheckBoxBackup,   CheckBoxWindowsNames,
+                                 JvRadioButtonMsg_Outlook, FileListBox1,     Panes->ListBox2,  Panes->ListBox3,
+                                 Panes->ListBox4};
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 

@@ -38,6 +38,7 @@ rename::TScanOptions TFormMain::ScanOptions() const {
     options.Kind = rename::TMailKind::MsgOutlook;
   options.UsePreStrg = CheckBoxPreString->isChecked();
   options.UseFromStrg = CheckBoxAbsender->isChecked();
+  options.WindowsNames = CheckBoxWindowsNames->isChecked();
   return options;
 }
 

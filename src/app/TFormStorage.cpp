@@ -54,6 +54,7 @@ const TStoredItem StoredItems[] = {
     {"JvRadioButtonEml", "Checked"},
     {"JvRadioButtonMsg_OxMsg", "Checked"},
     {"JvRadioButtonMsg_Outlook", "Checked"},
+    {"CheckBoxWindowsNames", "Checked"},
 };
 
 QString ItemKeyOf(const TStoredItem& AItem) {

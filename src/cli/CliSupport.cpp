@@ -70,6 +70,7 @@ std::optional<int> ReadScanArgs(const TParsedArgs& AArgs, QTextStream& AErr, con
   AScanArgs.Scan.UsePreStrg = AArgs.Has("date");
   AScanArgs.Scan.UseFromStrg = AArgs.Has("sender");
   AScanArgs.Scan.ReadAhead = true;
+  AScanArgs.Scan.WindowsNames = AArgs.Has("windows-names");
   if (const auto kind = AArgs.Value("kind")) {
     const auto mailKind = MailKindOf(*kind);
     if (!mailKind) return UsageError(AErr, QStringLiteral("unbekannte Art: ") + EscapedName(*kind), AUsageLine);

@@ -26,6 +26,25 @@ QString MaskOfKind(TMailKind AKind) {
   return AKind == TMailKind::Eml ? QStringLiteral("*.eml") : QStringLiteral("*.msg");
 }
 
+TNameRules NameRulesOf(const platform::TFolder& AFolder, const TScanOptions& AOptions) {
+  return TNameRules::Of(AFolder.FileSystem(), AOptions.WindowsNames);
+}
+
+TRowName FormRowName(const QByteArray& AOldName, const mime::TIdMessage& AHeader, const TScanOptions& AOptions,
+                     const TNameRules& ARules, const TNameClaims& AClaims) {
+  const TNewFileName formed =
+      FormNewFileName(AOldName, AHeader.Date(), AHeader.From(), AOptions.UsePreStrg, AOptions.UseFromStrg, ARules);
+  TRowName name{formed.Name, formed.PreStrg, formed.FromStrg, formed.Refusal, false};
+  if (name.Name == AOldName || name.Refusal != TNameRefusal::None) return name;
+  const QByteArray free = AClaims.Resolve(AOldName, name.Name);
+  if (free != name.Name) {
+    name.Name = free;
+    name.Counted = true;
+    name.Refusal = CheckNewFileName(free, ARules);  // the counter may make it too long
+  }
+  return name;
+}
+
 TPreviewScan::TPreviewScan(extract::TFormViewMail& AViewMail, report::IReporter& AReporter, QLocale ALocale)
     : FViewMail(AViewMail), FReporter(AReporter), FLocale(std::move(ALocale)) {}
 
@@ -63,7 +82,7 @@ TMailFile TPreviewScan::ReadMailFile(const platform::TFolder& AFolder, const QBy
   if (AKind == TMailKind::MsgOutlook) {
     // Outlook opens the file itself, by its path.
     file.Error = AFolder.Stat(AName, file.Status);
-    if (file.Error == 0 && S_ISREG(file.Status.st_mode))
+    if (file.Error == 0 && S_ISREG(file.Status.st_mode) && file.Status.st_size > 0)
       file.Header = ReadHeader(-1, QFile::decodeName(AFolder.PathOf(AName)), AKind);
     return file;
   }
@@ -74,6 +93,7 @@ TMailFile TPreviewScan::ReadMailFile(const platform::TFolder& AFolder, const QBy
     file.Error = error == ENOENT ? ENOENT : AFolder.Stat(AName, file.Status);
     return file;
   }
+  if (file.Status.st_size == 0) return file;  // an empty file holds no mail
   file.Header = ReadHeader(fd.Get(), QString(), AKind);
   return file;
 }
@@ -90,7 +110,8 @@ bool TPreviewScan::ReadMail(const QString& APath, TMailKind AKind) {
   return true;
 }
 
-TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions) {
+TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions,
+                                   const TNameRules& ARules, TNameClaims& AClaims) {
   TPreviewRow row;
   row.OldNameBytes = AName;
   row.NewNameBytes = AName;
@@ -104,12 +125,13 @@ TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, con
     row.State = TRowState::Read;
     row.MailDate = file.Header->Date();
     row.NewTimeText = platform::InstantText(row.MailDate, FLocale);
-    const TNewFileName newName =
-        FormNewFileName(AName, row.MailDate, file.Header->From(), AOptions.UsePreStrg, AOptions.UseFromStrg);
+    const TRowName newName = FormRowName(AName, *file.Header, AOptions, ARules, AClaims);
     row.PreStrg = newName.PreStrg;
     row.FromStrg = newName.FromStrg;
     row.Refusal = newName.Refusal;
+    row.Counted = newName.Counted;
     row.NewNameBytes = newName.Name;
+    if (newName.Refusal == TNameRefusal::None && newName.Name != AName) AClaims.Move(AName, newName.Name);
     row.NewName = platform::DisplayName(newName.Name);
     FIdMessage1 = std::move(*file.Header);
   } else {
@@ -138,12 +160,14 @@ TScanResult TPreviewScan::ScanFolder(const platform::TFolder& AFolder, const QLi
   const unsigned helpers = AOptions.ReadAhead && AOptions.Kind != TMailKind::MsgOutlook && ANames.size() > FewFiles
                                ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1
                                : 0;
+  const TNameRules rules = NameRulesOf(AFolder, AOptions);
+  TNameClaims claims = TNameClaims::OfFolder(AFolder, rules.CaseInsensitive);
   TReadAhead<TMailFile> files(
       size_t(ANames.size()),
       [&](size_t AIndex) { return ReadMailFile(AFolder, ANames[qsizetype(AIndex)], AOptions.Kind); }, helpers);
   for (qsizetype i = 0; i < ANames.size(); ++i) {
     const QByteArray& name = ANames[i];
-    TPreviewRow row = ScanFile(name, files.Take(size_t(i)), AOptions);
+    TPreviewRow row = ScanFile(name, files.Take(size_t(i)), AOptions, rules, claims);
     if (row.State == TRowState::Unreadable) ++result.UnreadableCount;
     if (row.State == TRowState::Vanished) ++result.VanishedCount;
     if (AOnRow) AOnRow(row);

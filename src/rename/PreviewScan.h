@@ -6,6 +6,7 @@
 #include "extract/TFormViewMail.h"
 #include "mime/MimeHeader.h"
 #include "platform/Folder.h"
+#include "rename/NameClaims.h"
 #include "rename/NameRule.h"
 #include "report/Reporter.h"
 
@@ -33,6 +34,9 @@ struct TScanOptions {
   // nobody watches row by row. Without, each file is read when its row is due: a file that
   // changes during a scan is read as it is at its turn.
   bool ReadAhead = false;
+  // "Namen auch für Windows-Datenträger tauglich machen": the Windows rules for names on every
+  // file system (on FAT, exFAT, NTFS and SMB they hold anyway).
+  bool WindowsNames = false;
 };
 
 enum class TRowState {
@@ -57,7 +61,25 @@ struct TPreviewRow {
   // Whether the apply run will refuse NewName (same rule, same function); None for a name that
   // stays as it is.
   TNameRefusal Refusal = TNameRefusal::None;
+  // The new name got a counter " (2)", ... because another file has or gets the name.
+  bool Counted = false;
 };
+
+// The rules for new names in a folder with the options.
+TNameRules NameRulesOf(const platform::TFolder& AFolder, const TScanOptions& AOptions);
+
+// The new name of a mail that the apply run gives, from the mail's header and the folder's names
+// at its turn: the scheme's name, by the file system's rules, with a counter when it is taken.
+// The preview and the apply run both call this.
+struct TRowName {
+  QByteArray Name;
+  QString PreStrg;
+  QString FromStrg;
+  TNameRefusal Refusal = TNameRefusal::None;
+  bool Counted = false;
+};
+TRowName FormRowName(const QByteArray& AOldName, const mime::TIdMessage& AHeader, const TScanOptions& AOptions,
+                     const TNameRules& ARules, const TNameClaims& AClaims);
 
 struct TScanResult {
   QList<TPreviewRow> Rows;
@@ -114,7 +136,8 @@ class TPreviewScan {
   const mime::TIdMessage& IdMessage1() const { return FIdMessage1; }
 
  private:
-  TPreviewRow ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions);
+  TPreviewRow ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions, const TNameRules& ARules,
+                       TNameClaims& AClaims);
   // The reader of the kind on an opened file (or, for Outlook, the path): the header, or none.
   std::optional<mime::TIdMessage> ReadHeader(int AFd, const QString& APath, TMailKind AKind);
 

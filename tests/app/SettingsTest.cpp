@@ -120,6 +120,7 @@ TEST_F(SettingsTest, FirstRunWritesTheFileLineByLine) {
                                   "JvRadioButtonEml_Checked=TRUE\n"
                                   "JvRadioButtonMsg_OxMsg_Checked=FALSE\n"
                                   "JvRadioButtonMsg_Outlook_Checked=FALSE\n"
+                                  "CheckBoxWindowsNames_Checked=FALSE\n"
                                   "\n"
                                   "[FormMain\\JvStrHolderDirs_Strings]\n"
                                   "Item0=C:\\Mails\n"
