@@ -144,9 +144,10 @@ int SetLastWriteTimeAt(int ADirFd, const QByteArray& AName, const timespec& ATim
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 && st.st_uid != ::geteuid()) return ReadOnlyFileError;
   if (Retry([&] { return ::flock(fd.Get(), LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK)
     return EWOULDBLOCK;  // another program holds the file
+  // The access time is given as it is rather than as UTIME_OMIT: some FUSE file systems
+  // (fusefat) drop the whole change when one of the two times is omitted.
   timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
+  times[0] = st.st_atim;
   times[1] = ATime;
   if (::futimens(fd.Get(), times) != 0) return errno;
   // The file system may store another time than the one given (clamped to its range): then the
