@@ -80,8 +80,14 @@ int SetTimeAt(int ADirFd, const QByteArray& AName, const TJournalStep& AStep) {
     error = errno;
   else if (!IsTheFile(st, AStep))
     error = ESTALE;
-  else if (TimeOf(st) != AStep.OldTime && ::futimens(fd.Get(), times) != 0)
-    error = errno;
+  else if (TimeOf(st) != AStep.OldTime) {
+    // The access time given as it is: fusefat drops a change with UTIME_OMIT; read back.
+    const timespec given[2] = {st.st_atim, times[1]};
+    if (::futimens(fd.Get(), given) != 0)
+      error = errno;
+    else if (::fstat(fd.Get(), &st) != 0 || TimeOf(st) != AStep.OldTime)
+      error = platform::TimeNotHeldError;
+  }
   return error;
 }
 

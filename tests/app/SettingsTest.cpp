@@ -359,7 +359,7 @@ TEST_F(SettingsTest, WhatTheProgramDoesNotOwnStays) {
       << text.constData();
   EXPECT_TRUE(text.contains("\r\nCheckBoxPreString_Checked=TRUE\r\n"));
   EXPECT_TRUE(
-      text.endsWith("JvRadioButtonMsg_Outlook_Checked=FALSE\r\n\r\n"
+      text.endsWith("JvRadioButtonMsg_Outlook_Checked=FALSE\r\nCheckBoxWindowsNames_Checked=FALSE\r\n\r\n"
                     "[FormMain\\JvStrHolderDirs_Strings]\r\nCount=0\r\n\r\n"))
       << text.constData();
   // A further run changes nothing.
