@@ -106,6 +106,7 @@ class TFormMain : public QWidget {
   void SpeedButton1Click();
   void CheckBoxPreStringClick();
   void CheckBoxAbsenderClick();
+  void CheckBoxWindowsNamesClick();
   void JvRadioButtonEmlClick();
   void JvRadioButtonMsg_OxMsgClick();
   void JvRadioButtonMsg_OutlookClick();
@@ -148,6 +149,7 @@ class TFormMain : public QWidget {
   QCheckBox* CheckBoxAbsender = nullptr;
   TNameTemplateBox* NameTemplateBox1 = nullptr;  // "Eigenes Namensschema"
   QCheckBox* CheckBoxBackup = nullptr;
+  QCheckBox* CheckBoxWindowsNames = nullptr;
   QGroupBox* JvRadioGroup1 = nullptr;
   QRadioButton* JvRadioButtonEml = nullptr;
   QRadioButton* JvRadioButtonMsg_OxMsg = nullptr;

@@ -25,6 +25,7 @@ bool Changed(const rename::TApplyFile& AFile) {
   switch (AFile.Outcome) {
     case rename::TApplyOutcome::Renamed:
     case rename::TApplyOutcome::Redated:
+    case rename::TApplyOutcome::RenamedDateFailed:
       return true;
     case rename::TApplyOutcome::DateFailed:
     case rename::TApplyOutcome::AccessError:

@@ -63,6 +63,8 @@ void TFormMain::ConnectHandlers() {
   connect(NameTemplateBox1, &TNameTemplateBox::ValidityChanged, this, [this](bool AValid) {
     if (!IsApplyRunning()) ButtonDoIt->setEnabled(AValid);
   });
+  connect(CheckBoxWindowsNames, &QCheckBox::toggled, this,
+          [this] { CatchAtBoundary([this] { CheckBoxWindowsNamesClick(); }); });
   // An option reports only becoming selected.
   auto selected = [this](QRadioButton* AButton, void (TFormMain::*AHandler)()) {
     connect(AButton, &QRadioButton::toggled, this, [this, AHandler](bool AOn) {
@@ -131,6 +133,7 @@ void TFormMain::TimerTypingTimer() {
 
 void TFormMain::CheckBoxPreStringClick() { ReadFiles(); }
 void TFormMain::CheckBoxAbsenderClick() { ReadFiles(); }
+void TFormMain::CheckBoxWindowsNamesClick() { ReadFiles(); }
 
 void TFormMain::JvRadioButtonEmlClick() {
   FileListBox1->SetMask(rename::MaskOfKind(rename::TMailKind::Eml));

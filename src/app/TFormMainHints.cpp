@@ -31,6 +31,10 @@ const THint DesignedHints[] = {
     {"CheckBoxAbsender",
      u"Der Absendername wird vor dem Betreff eingefügt. Falls kein Absendername eingetragen ist wird die "
      u"Emailadresse verwendet."},
+    {"CheckBoxWindowsNames",
+     u"Die neuen Namen werden so gebildet, dass sie auch auf USB-Sticks (FAT, exFAT), NTFS-Laufwerken und "
+     u"Windows-Freigaben gültig sind: Zeichen wie : ? * \" < > | \\ im Absender werden zu \"_\". Auf solchen "
+     u"Datenträgern gilt das immer."},
     {"CheckBoxBackup",
      u"Es wird vor jeder Änderung ein Backup aller Emails in einer ZIP-Datei im aktuellen Verzeichnis erstellt."},
     {"JvRadioGroup1", u"Wählen Sie aus ob Dateien mit der Endung *.eml oder *.msg bearbeitet werden."},

@@ -96,6 +96,11 @@ void TFormMain::CreateControls() {
   CheckBoxBackup = Named(new QCheckBox(QStringLiteral("Backup erstellen"), JvGroupBox1), "CheckBoxBackup");
   place(CheckBoxBackup, 2, 63, 97, 17);
   CheckBoxBackup->setChecked(true);
+  // Below the frame: names fit for FAT, exFAT, NTFS and SMB also on other file systems.
+  CheckBoxWindowsNames =
+      Named(new QCheckBox(QStringLiteral("Namen auch für Windows-Datenträger tauglich machen"), GroupBox1),
+            "CheckBoxWindowsNames");
+  place(CheckBoxWindowsNames, 5, 100, 320, 17);
 
   // The frame only draws border and caption; the three options lie over it, as children of
   // GroupBox1, so that they exclude each other.
@@ -163,6 +168,7 @@ void TFormMain::SetTabOrder() {
                                  CheckBoxPreString,
                                  CheckBoxAbsender,
                                  CheckBoxBackup,
+                                 CheckBoxWindowsNames,
                                  JvRadioButtonMsg_Outlook,
                                  NameTemplateBox1->CheckBoxNameTemplate,
                                  NameTemplateBox1->EditNameTemplate,

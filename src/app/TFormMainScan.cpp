@@ -42,6 +42,7 @@ rename::TScanOptions TFormMain::ScanOptions() const {
   options.UseFromStrg = CheckBoxAbsender->isChecked();
   options.Names.Template = NameTemplateBox1->Template();
   options.Names.Previous = NameTemplateBox1->Previous();
+  options.WindowsNames = CheckBoxWindowsNames->isChecked();
   return options;
 }
 

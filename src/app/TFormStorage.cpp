@@ -56,6 +56,7 @@ const TStoredItem StoredItems[] = {
     {"JvRadioButtonEml", "Checked"},
     {"JvRadioButtonMsg_OxMsg", "Checked"},
     {"JvRadioButtonMsg_Outlook", "Checked"},
+    {"CheckBoxWindowsNames", "Checked"},
 };
 
 // The name template's keys. They are written only once the template has been used or changed,

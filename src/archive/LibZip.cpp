@@ -39,6 +39,10 @@ TLoaded Load() {
   KAVIO_BIND(zip_error_init_with_code);
   KAVIO_BIND(zip_error_set);
   KAVIO_BIND(zip_error_strerror);
+  KAVIO_BIND(zip_error_code_zip);
+  KAVIO_BIND(zip_error_code_system);
+  KAVIO_BIND(zip_error_system_type);
+  KAVIO_BIND(zip_get_error);
   KAVIO_BIND(zip_error_to_data);
   KAVIO_BIND(zip_fclose);
   KAVIO_BIND(zip_file_add);

@@ -17,6 +17,10 @@ struct TLibZip {
   decltype(&::zip_error_init_with_code) zip_error_init_with_code;
   decltype(&::zip_error_set) zip_error_set;
   decltype(&::zip_error_strerror) zip_error_strerror;
+  decltype(&::zip_error_code_zip) zip_error_code_zip;
+  decltype(&::zip_error_code_system) zip_error_code_system;
+  decltype(&::zip_error_system_type) zip_error_system_type;
+  decltype(&::zip_get_error) zip_get_error;
   decltype(&::zip_error_to_data) zip_error_to_data;
   decltype(&::zip_fclose) zip_fclose;
   decltype(&::zip_file_add) zip_file_add;

@@ -160,8 +160,22 @@ QString ZipErrorText(int ACode) {
 
 QString ZipText(zip_t* AZip) { return QString::fromLocal8Bit(LibZip().zip_strerror(AZip)); }
 
-// Bytes that are not UTF-8 come back from the round trip as U+FFFD.
-bool IsUtf8(const QByteArray& AName) { return QString::fromUtf8(AName).toUtf8() == AName; }
+// Whether a name may be flagged as UTF-8: bytes that are not UTF-8 come back from the round trip
+// as U+FFFD, and libzip refuses a name with control bytes as UTF-8 (EINVAL), so such names are
+// stored as their raw bytes without the flag.
+bool IsUtf8(const QByteArray& AName) {
+  for (const char c : AName)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+  return QString::fromUtf8(AName).toUtf8() == AName;
+}
+
+// libzip's error of an archive: its code and, for an error of the system, the errno.
+TZipError ArchiveError(TZipError::TKind AKind, const QByteArray& AName, zip_t* AZip) {
+  zip_error_t* error = LibZip().zip_get_error(AZip);
+  const int code = LibZip().zip_error_code_zip(error);
+  const int system = LibZip().zip_error_system_type(error) == ZIP_ET_SYS ? LibZip().zip_error_code_system(error) : 0;
+  return TZipError(AKind, AName, system, ZipText(AZip), code);
+}
 
 // The extended time stamp (Info-ZIP "UT", 0x5455) with the last-write time, so that unpacking
 // restores it to the second and in UTC rather than as the DOS local time.
@@ -264,13 +278,14 @@ QString ZipErrorCode(TZipError::TKind AKind) {
 }  // namespace
 
 // The text is the facts; the backup forms the German text from kind, name and errno.
-TZipError::TZipError(TKind AKind, QByteArray AName, int AErrno, const QString& ALibraryText)
+TZipError::TZipError(TKind AKind, QByteArray AName, int AErrno, const QString& ALibraryText, int AZipCode)
     : platform::TError(
           ZipErrorCode(AKind),
           platform::DisplayName(AName) + QStringLiteral(": ") + (AErrno ? platform::ErrnoText(AErrno) : ALibraryText),
           std::string(), AName, AErrno),
       FKind(AKind),
-      FLibraryText(ALibraryText) {}
+      FLibraryText(ALibraryText),
+      FZipCode(AZipCode) {}
 
 QList<QByteArray> TZipWriter::RemoveStaleTemporaries(const platform::TFolder& AFolder,
                                                      const QByteArray& AArchiveSuffix) {
@@ -305,15 +320,21 @@ void TZipWriter::Write(const platform::TFolder& AFolder, const QByteArray& AArch
     if (const int error = AFolder.Stat(ANames[i], fileStat))
       throw TZipError(TZipError::TKind::Unreadable, ANames[i], error, {});
     if (!S_ISREG(fileStat.st_mode)) throw TZipError(TZipError::TKind::Unreadable, ANames[i], EINVAL, {});
+    // A file without read permission (mode 0000) fails here, with its name, before libzip begins.
+    if (::faccessat(AFolder.Fd(), ANames[i].constData(), R_OK, AT_EACCESS) != 0)
+      throw TZipError(TZipError::TKind::Unreadable, ANames[i], errno, {});
     total += fileStat.st_size;
     mode &= fileStat.st_mode;
   }
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  mode &= ~mask;
+  // Read-only mails must not make the archive read-only while it is written (libzip writes a
+  // file of its own with the mode of this one, and the writer opens it again to check it): it
+  // is written as 0600 and gets its final mode when complete.
+  mode = (mode & ~mask) | S_IRUSR | S_IWUSR;
 
   RequireLibZip(TZipError::TKind::Write, AArchiveName);
-  TTemporaryFile temp(AFolder, AArchiveName, mode);
+  TTemporaryFile temp(AFolder, AArchiveName, S_IRUSR | S_IWUSR);
   const QByteArray tempPath = AFolder.PathOf(temp.Name());
   TByteProgress progress(AProgress, total);
   progress.Report(0);
@@ -321,9 +342,7 @@ void TZipWriter::Write(const platform::TFolder& AFolder, const QByteArray& AArch
   int zipErrorCode = 0;
   TZipPtr zip(LibZip().zip_open(tempPath.constData(), ZIP_CREATE | ZIP_TRUNCATE, &zipErrorCode));
   if (!zip) throw TZipError(TZipError::TKind::Write, AArchiveName, 0, ZipErrorText(zipErrorCode));
-  const auto fail = [&](const QByteArray& AName) {
-    throw TZipError(TZipError::TKind::Write, AName, 0, ZipText(zip.get()));
-  };
+  const auto fail = [&](const QByteArray& AName) { throw ArchiveError(TZipError::TKind::Write, AName, zip.get()); };
   for (qsizetype i = 0; i < ANames.size(); ++i) {
     const auto& fileStat = stats[static_cast<size_t>(i)];
     auto state = std::make_unique<TFileSource>();

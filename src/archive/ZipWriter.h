@@ -30,13 +30,16 @@ class TZipError : public platform::TError {
     Read,        // an archive cannot be read (ReadDirectory, ReadEntryData)
   };
   // Name(): the file concerned (a file to store, an entry, or the archive), its bytes.
-  TZipError(TKind AKind, QByteArray AName, int AErrno, const QString& ALibraryText);
+  TZipError(TKind AKind, QByteArray AName, int AErrno, const QString& ALibraryText, int AZipCode = 0);
   TKind Kind() const { return FKind; }
   const QString& LibraryText() const { return FLibraryText; }
+  // libzip's error code (ZIP_ER_*), 0 when none; for a German text instead of LibraryText.
+  int ZipCode() const { return FZipCode; }
 
  private:
   TKind FKind;
   QString FLibraryText;
+  int FZipCode;
 };
 
 class TZipWriter {
@@ -48,10 +51,12 @@ class TZipWriter {
   static constexpr int CompressionLevel = 6;
 
   // Writes the files ANames of AFolder into a new archive AArchiveName in the same folder, each
-  // under its name's bytes (flagged as UTF-8 only when the name is UTF-8) and with its
-  // last-write time (DOS time and the extended time stamp). The archive's permissions are no
-  // wider than those of every file it holds (and the umask). Throws TZipError; then no file of
-  // the archive's name has been created and no temporary file is left.
+  // under its name's bytes (flagged as UTF-8 only when the name is UTF-8 without control bytes;
+  // else stored as raw bytes) and with its last-write time (DOS time and the extended time
+  // stamp). Every file is checked to be readable before the archive is begun. The archive is
+  // written with mode 0600 and, when complete, gets permissions no wider than those of every
+  // file it holds (and the umask), but at least read and write for its owner. Throws TZipError;
+  // then no file of the archive's name has been created and no temporary file is left.
   static void Write(const platform::TFolder& AFolder, const QByteArray& AArchiveName, const QList<QByteArray>& ANames,
                     const TProgress& AProgress = {});
 

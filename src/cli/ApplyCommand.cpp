@@ -7,6 +7,7 @@
 #include "extract/TFormViewMail.h"
 #include "platform/ErrnoText.h"
 #include "platform/FileOps.h"
+#include "rename/ApplyReasons.h"
 #include "rename/ApplyRun.h"
 #include "rename/Journal.h"
 #include "rename/NameRule.h"
@@ -19,8 +20,8 @@
 namespace kavio::cli {
 
 const QString ApplyUsageText = QStringLiteral(
-    "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--no-backup] [-y] [--] "
-    "ORDNER\n"
+    "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--windows-names]\n"
+    "                      [--no-backup] [-y] [--] ORDNER\n"
     "\n"
     "Legt ein Backup der Maildateien an (ORDNER/yyyymmdd_hhmmss_EmailBackup.zip), benennt dann\n"
     "jede Datei um und setzt ihre Dateizeit auf das Datum der Mail; fragt vorher\n"
@@ -34,13 +35,17 @@ const QString ApplyUsageText = QStringLiteral(
     "                           hat, werden auf ihren alten Namen zurückgeführt (mehrfach möglich)\n"
     "  -k, --kind eml|msg|outlook  Art der Maildateien (Vorgabe: eml)\n"
     "  -f, --format tsv|json    Zeilen mit Tabulatoren (Vorgabe) oder JSON-Zeilen\n"
+    "      --windows-names      Namen auch für Windows-Datenträger tauglich machen: die Regeln\n"
+    "                           von FAT, exFAT, NTFS und SMB auf jedem Dateisystem anwenden\n"
     "      --no-backup          kein Backup anlegen\n"
     "  -y, --yes                nicht fragen\n"
     "  -h, --help               diese Hilfe\n"
     "  --                       Ende der Optionen (für einen ORDNER, der mit \"-\" beginnt)\n"
     "\n"
-    "Ausgabe je Datei: Ergebnis (renamed, redated, unchanged, skipped), alter Name, jetziger Name,\n"
-    "neue Zeit, Grund; am Ende eine Zeile \"summary\". Namen wie bei preview.\n"
+    "Ausgabe je Datei: Ergebnis (renamed, redated, unchanged, renamed-date-failed, skipped),\n"
+    "alter Name, jetziger Name, neue Zeit, Grund (deutsch), Code (englisch); am Ende eine Zeile\n"
+    "\"summary\". Namen wie bei preview. Ein neuer Name, den schon eine andere Datei hat, bekommt\n"
+    "\" (2)\", \" (3)\", ... vor der Endung; nie wird eine Datei ersetzt.\n"
     "Exit-Status: 0 alle Dateien erledigt, 1 einige übersprungen oder abgebrochen,\n"
     "2 falscher Aufruf oder Backup fehlgeschlagen.\n"
     "\n"
@@ -60,13 +65,13 @@ const QString ApplyUsageText = QStringLiteral(
 namespace {
 
 const QString UsageLine = QStringLiteral(
-    "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--no-backup] [-y] [--] "
-    "ORDNER (mehr mit "
-    "--help)");
+    "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--windows-names] "
+    "[--no-backup] [-y] [--] ORDNER (mehr mit --help)");
 
 const QList<TOptionDef> Options = {
     {'d', "date", false},       {'s', "sender", false},  {'k', "kind", true}, {'f', "format", true}, {0, "name", true},
     {0, "previous-name", true}, {0, "no-backup", false}, {'y', "yes", false}, {'h', "help", false},
+    {0, "windows-names", false},
 };
 
 // The question is asked on stderr and answered on the input.
@@ -78,37 +83,28 @@ QString StateOf(rename::TApplyOutcome AOutcome) {
       return QStringLiteral("redated");
     case rename::TApplyOutcome::Unchanged:
       return QStringLiteral("unchanged");
+    case rename::TApplyOutcome::RenamedDateFailed:
+      return QStringLiteral("renamed-date-failed");
     default:
       return QStringLiteral("skipped");
   }
 }
 
-QString ReasonOf(const rename::TApplyFile& AFile) {
+// Why a file was not (fully) done: the German text and the English code word.
+rename::TReason ReasonOf(const rename::TApplyFile& AFile) {
   using rename::TApplyOutcome;
   switch (AFile.Outcome) {
     case TApplyOutcome::Renamed:
-      return AFile.MailDate.isValid() ? QString() : QStringLiteral("no date, time kept");
+      if (AFile.MailDate.isValid()) return {};
+      return {QStringLiteral("kein Datum, die Zeit bleibt"), QStringLiteral("no-date")};
     case TApplyOutcome::Unchanged:
-      return AFile.MailDate.isValid() ? QString() : QStringLiteral("no date");
+      if (AFile.MailDate.isValid()) return {};
+      return {QStringLiteral("kein Datum"), QStringLiteral("no-date")};
     case TApplyOutcome::Redated:
       return {};
-    case TApplyOutcome::Unreadable:
-      return QStringLiteral("unreadable");
-    case TApplyOutcome::Vanished:
-      return QStringLiteral("vanished");
-    case TApplyOutcome::RenameFailed: {
-      const rename::TNameRefusal refusal = rename::CheckNewFileName(AFile.NewNameBytes);
-      if (refusal != rename::TNameRefusal::None) return QStringLiteral("refused: ") + rename::NameRefusalKey(refusal);
-      if (AFile.Errno == EEXIST) return QStringLiteral("name exists");
-      return QStringLiteral("rename failed: ") + platform::ErrnoCode(AFile.Errno);
-    }
-    case TApplyOutcome::DateFailed:
-      if (AFile.Errno == platform::ReadOnlyFileError) return QStringLiteral("date failed: read-only");
-      return QStringLiteral("date failed: ") + platform::ErrnoCode(AFile.Errno);
-    case TApplyOutcome::AccessError:
-      return QStringLiteral("access error: ") + platform::ErrnoCode(AFile.Errno);
+    default:
+      return {AFile.Reason, AFile.Code};
   }
-  return {};
 }
 
 // The new time of the row: the mail's, where it was written or already there.
@@ -124,14 +120,16 @@ QString NewTimeOf(const rename::TApplyFile& AFile) {
 QString ApplyTsvRow(const rename::TApplyFile& AFile) {
   return StateOf(AFile.Outcome) + QLatin1Char('\t') + EscapedName(AFile.OldNameBytes) + QLatin1Char('\t') +
          EscapedName(AFile.CurrentNameBytes) + QLatin1Char('\t') + NewTimeOf(AFile) + QLatin1Char('\t') +
-         EscapedText(ReasonOf(AFile)).replace(QLatin1Char('\\'), QLatin1String("\\\\")) + QLatin1Char('\n');
+         EscapedText(ReasonOf(AFile).Text).replace(QLatin1Char('\\'), QLatin1String("\\\\")) + QLatin1Char('\t') +
+         ReasonOf(AFile).Code + QLatin1Char('\n');
 }
 
 QString ApplyJsonRow(const rename::TApplyFile& AFile) {
   QJsonObject object{
       {QStringLiteral("state"), StateOf(AFile.Outcome)},
       {QStringLiteral("new_time"), NewTimeOf(AFile)},
-      {QStringLiteral("reason"), ReasonOf(AFile)},
+      {QStringLiteral("reason"), ReasonOf(AFile).Text},
+      {QStringLiteral("code"), ReasonOf(AFile).Code},
   };
   InsertName(object, QStringLiteral("old_name"), AFile.OldNameBytes);
   InsertName(object, QStringLiteral("current_name"), AFile.CurrentNameBytes);
@@ -195,7 +193,7 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
     case rename::TApplyResult::TEnd::Completed:
       break;
   }
-  int counts[4] = {0, 0, 0, 0};
+  int counts[5] = {0, 0, 0, 0, 0};
   for (const auto& file : result.Files) {
     switch (file.Outcome) {
       case rename::TApplyOutcome::Renamed:
@@ -207,26 +205,33 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
       case rename::TApplyOutcome::Unchanged:
         ++counts[2];
         break;
+      case rename::TApplyOutcome::RenamedDateFailed:
+        ++counts[4];
+        break;
       default:
         ++counts[3];
     }
   }
   const QByteArray archive = QFile::encodeName(result.ArchivePath);
   if (json) {
-    QJsonObject summary{
-        {QStringLiteral("summary"), true},        {QStringLiteral("files"), static_cast<int>(result.Files.size())},
-        {QStringLiteral("renamed"), counts[0]},   {QStringLiteral("redated"), counts[1]},
-        {QStringLiteral("unchanged"), counts[2]}, {QStringLiteral("skipped"), counts[3]}};
+    QJsonObject summary{{QStringLiteral("summary"), true},
+                        {QStringLiteral("files"), static_cast<int>(result.Files.size())},
+                        {QStringLiteral("renamed"), counts[0]},
+                        {QStringLiteral("redated"), counts[1]},
+                        {QStringLiteral("unchanged"), counts[2]},
+                        {QStringLiteral("skipped"), counts[3]},
+                        {QStringLiteral("renamed_date_failed"), counts[4]}};
     if (!archive.isEmpty()) InsertName(summary, QStringLiteral("backup"), archive);
     AOut << JsonLine(summary) << '\n';
   } else {
     AOut << "summary\tfiles=" << result.Files.size() << "\trenamed=" << counts[0] << "\tredated=" << counts[1]
          << "\tunchanged=" << counts[2] << "\tskipped=" << counts[3];
+    if (counts[4] > 0) AOut << "\trenamed_date_failed=" << counts[4];
     if (!archive.isEmpty()) AOut << "\tbackup=" << EscapedName(archive);
     AOut << '\n';
   }
   AOut.flush();
-  return counts[3] > 0 || result.OutlookMissing ? ExitSomeFailed : ExitOk;
+  return counts[3] > 0 || counts[4] > 0 || result.OutlookMissing ? ExitSomeFailed : ExitOk;
 }
 
 }  // namespace kavio::cli

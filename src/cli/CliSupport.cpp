@@ -91,6 +91,7 @@ std::optional<int> ReadScanArgs(const TParsedArgs& AArgs, QTextStream& AErr, con
   }
   if (AScanArgs.Scan.Names.Template && (AScanArgs.Scan.UsePreStrg || AScanArgs.Scan.UseFromStrg))
     return UsageError(AErr, QStringLiteral("--name schließt --date und --sender aus"), AUsageLine);
+  AScanArgs.Scan.WindowsNames = AArgs.Has("windows-names");
   if (const auto kind = AArgs.Value("kind")) {
     const auto mailKind = MailKindOf(*kind);
     if (!mailKind) return UsageError(AErr, QStringLiteral("unbekannte Art: ") + EscapedName(*kind), AUsageLine);

@@ -55,7 +55,7 @@ QString IsoTime(const QDateTime& AInstant);
 // The mail kind of "eml", "msg", "outlook"; nothing for another word.
 std::optional<rename::TMailKind> MailKindOf(const QByteArray& AWord);
 
-// What preview and apply read alike: --date, --sender, --kind, --format and the one ORDNER,
+// What preview and apply read alike: --date, --sender, --kind, --format, --windows-names and the one ORDNER,
 // which must be a folder. Their scans read ahead.
 struct TScanArgs {
   rename::TScanOptions Scan;

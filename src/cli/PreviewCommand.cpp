@@ -12,7 +12,8 @@
 namespace kavio::cli {
 
 const QString PreviewUsageText = QStringLiteral(
-    "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--] ORDNER\n"
+    "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--windows-names]\n"
+    "                        [--] ORDNER\n"
     "\n"
     "Zeigt für jede Maildatei des Ordners den jetzigen und den neuen Namen und die jetzige und\n"
     "die neue Dateizeit; ändert nichts.\n"
@@ -26,6 +27,8 @@ const QString PreviewUsageText = QStringLiteral(
     "  -k, --kind eml|msg|outlook  Art der Maildateien (Vorgabe: eml): eml Internet-Mails,\n"
     "                           msg Outlook-Dateien direkt gelesen, outlook über Outlook\n"
     "  -f, --format tsv|json    Tabelle mit Kopfzeile (Vorgabe) oder JSON-Zeilen\n"
+    "      --windows-names      Namen auch für Windows-Datenträger tauglich machen: die Regeln\n"
+    "                           von FAT, exFAT, NTFS und SMB auf jedem Dateisystem anwenden\n"
     "  -h, --help               diese Hilfe\n"
     "  --                       Ende der Optionen (für einen ORDNER, der mit \"-\" beginnt)\n"
     "\n"
@@ -57,12 +60,12 @@ const QString PreviewTsvHeader = QStringLiteral("old_name\told_time\tnew_name\tn
 namespace {
 
 const QString UsageLine = QStringLiteral(
-    "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--] ORDNER (mehr mit "
-    "--help)");
+    "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--windows-names] [--] "
+    "ORDNER (mehr mit --help)");
 
 const QList<TOptionDef> Options = {
     {'d', "date", false}, {'s', "sender", false}, {'k', "kind", true},        {'f', "format", true},
-    {'h', "help", false}, {0, "name", true},      {0, "previous-name", true},
+    {'h', "help", false}, {0, "name", true},      {0, "previous-name", true}, {0, "windows-names", false},
 };
 
 // The new name's bytes as the new-name cell: none for a file that vanished.

@@ -23,6 +23,10 @@ TMailError TMailError::HeaderTooLarge(qsizetype ACap) {
                     "header block longer than " + std::to_string(ACap) + " bytes");
 }
 
+TMailError TMailError::Empty() {
+  return TMailError(QStringLiteral("empty-file"), QStringLiteral("nicht lesbar: die Datei ist leer"), "empty file");
+}
+
 TMailError TMailError::Unreadable(const platform::TError& AReader) {
   return TMailError(AReader.Code(), QStringLiteral("nicht lesbar: ") + AReader.Text(), AReader.what(), AReader.Name(),
                     AReader.Errno());

@@ -23,6 +23,8 @@ class TMailError : public platform::TError {
   static TMailError Read(int AErrno);
   // The header block of an ".eml" reaches the cap without ending (Code "header-too-large").
   static TMailError HeaderTooLarge(qsizetype ACap);
+  // The file is empty: it holds no mail (Code "empty-file").
+  static TMailError Empty();
   // The reader below (compound file, ".msg" records, automation) refused the file: its code
   // and text, after "nicht lesbar: ".
   static TMailError Unreadable(const platform::TError& AReader);

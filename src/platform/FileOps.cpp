@@ -11,6 +11,8 @@
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 namespace kavio::platform {
 
@@ -25,10 +27,33 @@ bool IsPlainFileName(const QString& AName) {
          !AName.contains(QLatin1Char('/')) && !AName.contains(QChar(u'\0'));
 }
 
+namespace {
+
+TRenameCalls Calls;
+
+int SystemRenameNoReplace(int ADirFd, const char* AOld, const char* ANew) {
+  return ::renameat2(ADirFd, AOld, ADirFd, ANew, RENAME_NOREPLACE);
+}
+int SystemLink(int ADirFd, const char* AOld, const char* ANew) { return ::linkat(ADirFd, AOld, ADirFd, ANew, 0); }
+
+// Whether a name holds a byte that the Windows rules never allow in a name.
+bool HasWindowsForbiddenByte(const QByteArray& AName) {
+  for (const char c : AName)
+    if (static_cast<unsigned char>(c) < 0x20 || std::strchr("<>:\"\\|?*", c)) return true;
+  return false;
+}
+
+const QByteArray PlaceholderHead = QByteArrayLiteral("Kavio placeholder, renaming from:\n");
+
+}  // namespace
+
+TRenameCalls SetRenameCallsForTests(const TRenameCalls& ACalls) { return std::exchange(Calls, ACalls); }
+
 int RenameByLinkAt(int ADirFd, const QByteArray& AOldName, const QByteArray& ANewName) {
-  if (RetryOnInterrupt([&] { return ::linkat(ADirFd, AOldName.constData(), ADirFd, ANewName.constData(), 0); }) != 0) {
+  const auto link = Calls.Link ? Calls.Link : &SystemLink;
+  if (RetryOnInterrupt([&] { return link(ADirFd, AOldName.constData(), ANewName.constData()); }) != 0) {
     const int error = errno;
-    // A file system without hard links cannot rename without a chance of replacing.
+    // A file system without hard links cannot rename this way.
     return error == EPERM || error == EOPNOTSUPP ? ENOTSUP : error;
   }
   if (::unlinkat(ADirFd, AOldName.constData(), 0) != 0) {
@@ -39,30 +64,81 @@ int RenameByLinkAt(int ADirFd, const QByteArray& AOldName, const QByteArray& ANe
   return 0;
 }
 
-int RenameNoReplaceAt(int ADirFd, const QByteArray& AOldName, const QByteArray& ANewName) {
-  if (RetryOnInterrupt([&] {
-        return ::renameat2(ADirFd, AOldName.constData(), ADirFd, ANewName.constData(), RENAME_NOREPLACE);
-      }) == 0)
-    return 0;
-  const int error = errno;
-  // EINVAL: the file system does not know the flag (the names are plain names of one folder).
-  if (error == EINVAL || error == ENOSYS) return RenameByLinkAt(ADirFd, AOldName, ANewName);
-  return error;
+QByteArray PlaceholderContent(const QByteArray& AOldName) { return PlaceholderHead + AOldName; }
+
+bool IsPlaceholderFor(int ADirFd, const QByteArray& ANewName, const QByteArray& AOldName) {
+  struct stat old {};
+  if (::fstatat(ADirFd, AOldName.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  TFd fd(RetryOnInterrupt([&] {
+    return ::openat(ADirFd, ANewName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  }));
+  if (!fd) return false;
+  struct stat st {};
+  const QByteArray expected = PlaceholderContent(AOldName);
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      st.st_size != expected.size() || (st.st_dev == old.st_dev && st.st_ino == old.st_ino))
+    return false;
+  QByteArray data(expected.size(), '\0');
+  return ::pread(fd.Get(), data.data(), size_t(data.size()), 0) == data.size() && data == expected;
+}
+
+bool RemovePlaceholderFor(int ADirFd, const QByteArray& ANewName, const QByteArray& AOldName) {
+  return IsPlaceholderFor(ADirFd, ANewName, AOldName) && ::unlinkat(ADirFd, ANewName.constData(), 0) == 0;
+}
+
+int RenameByPlaceholderAt(int ADirFd, const QByteArray& AOldName, const QByteArray& ANewName) {
+  // The exclusive create claims the name: no file of that name can be replaced by the renameat,
+  // which replaces only this placeholder.
+  TFd fd(RetryOnInterrupt([&] {
+    return ::openat(ADirFd, ANewName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }));
+  if (!fd) return errno;
+  const QByteArray content = PlaceholderContent(AOldName);
+  const bool written = ::write(fd.Get(), content.constData(), size_t(content.size())) == content.size();
+  const int writeError = errno;
+  fd.Reset();
+  if (!written) {
+    ::unlinkat(ADirFd, ANewName.constData(), 0);
+    return writeError ? writeError : EIO;
+  }
+  if (RetryOnInterrupt([&] { return ::renameat(ADirFd, AOldName.constData(), ADirFd, ANewName.constData()); }) != 0) {
+    const int error = errno;
+    RemovePlaceholderFor(ADirFd, ANewName, AOldName);
+    return error;
+  }
+  return 0;
+}
+
+int RenameNoReplaceAt(int ADirFd, const QByteArray& AOldName, const QByteArray& ANewName, TFileSystemKind AKind) {
+  const auto renameNoReplace = Calls.RenameNoReplace ? Calls.RenameNoReplace : &SystemRenameNoReplace;
+  if (RetryOnInterrupt([&] { return renameNoReplace(ADirFd, AOldName.constData(), ANewName.constData()); }) == 0) return 0;
+  int error = errno;
+  // On FAT, exFAT, NTFS and SMB, EINVAL is the answer to a character the file system does not
+  // take; elsewhere it means that the file system does not know the flag.
+  const bool badName = IsWindowsKind(AKind) && HasWindowsForbiddenByte(ANewName);
+  if (error == EINVAL && badName) return NameNotAllowedError;
+  if (error != EINVAL && error != ENOSYS && error != ENOTSUP && error != EOPNOTSUPP) return error;
+  error = RenameByLinkAt(ADirFd, AOldName, ANewName);
+  if (error != ENOTSUP && error != EPERM) return error == EINVAL && badName ? NameNotAllowedError : error;
+  error = RenameByPlaceholderAt(ADirFd, AOldName, ANewName);
+  return error == EINVAL && IsWindowsKind(AKind) ? NameNotAllowedError : error;
 }
 
 int SetLastWriteTimeAt(int ADirFd, const QByteArray& AName, const timespec& ATime) {
   TFd fd(RetryOnInterrupt(
-      [&] { return ::openat(ADirFd, AName.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
+      [&] { return ::openat(ADirFd, AName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
   if (!fd) return errno;
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
   if (!S_ISREG(st.st_mode)) return EINVAL;
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return ReadOnlyFileError;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 && st.st_uid != ::geteuid()) return ReadOnlyFileError;
   if (RetryOnInterrupt([&] { return ::flock(fd.Get(), LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK)
     return EWOULDBLOCK;  // another program holds the file
+  // The access time is given as it is rather than as UTIME_OMIT: some FUSE file systems
+  // (fusefat) drop the whole change when one of the two times is omitted.
   timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
+  times[0] = st.st_atim;
   times[1] = ATime;
   if (::futimens(fd.Get(), times) != 0) return errno;
   // The file system may store another time than the one given (clamped to its range): then the

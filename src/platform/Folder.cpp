@@ -93,8 +93,14 @@ TFd TFolder::OpenForReading(const QByteArray& AName, int& AError, struct stat* A
   return fd;
 }
 
+TFileSystemKind TFolder::FileSystem() const {
+  if (!IsOpen()) return TFileSystemKind::Posix;
+  if (!FFileSystem) FFileSystem = FileSystemKindAt(FFd.Get());
+  return *FFileSystem;
+}
+
 int TFolder::RenameNoReplace(const QByteArray& AOldName, const QByteArray& ANewName) const {
-  return RenameNoReplaceAt(FFd.Get(), AOldName, ANewName);
+  return RenameNoReplaceAt(FFd.Get(), AOldName, ANewName, FileSystem());
 }
 
 int TFolder::Unlink(const QByteArray& AName) const {

@@ -8,6 +8,7 @@
 //   if (!folder.IsOpen()) ...;                  // folder.Error() is the errno
 //   for (const QByteArray& name : folder.RegularFileNames()) ...
 
+#include "platform/FileSystem.h"
 #include "platform/Handles.h"
 
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <QString>
 #include <cerrno>
 #include <ctime>
+#include <optional>
 
 namespace kavio::platform {
 
@@ -51,6 +53,9 @@ class TFolder {
   // or device; only a regular file is kept open (else EINVAL). AError gets 0 or the errno; AStat,
   // when given, the opened file's status.
   TFd OpenForReading(const QByteArray& AName, int& AError, struct stat* AStat = nullptr) const;
+  // The kind of file system that holds the folder (looked up once); Posix for a folder not open.
+  TFileSystemKind FileSystem() const;
+
   // Renames within the folder, never replacing a file (see RenameNoReplaceAt).
   int RenameNoReplace(const QByteArray& AOldName, const QByteArray& ANewName) const;
   int Unlink(const QByteArray& AName) const;
@@ -61,6 +66,7 @@ class TFolder {
   TFd FFd;
   QByteArray FPath;
   int FError = EBADF;
+  mutable std::optional<TFileSystemKind> FFileSystem;
 };
 
 }  // namespace kavio::platform

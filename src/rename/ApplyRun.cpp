@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rename/ApplyRun.h"
 
+#include "rename/ApplyReasons.h"
 #include "rename/BusyGuard.h"
 
 #include "platform/ErrnoText.h"
@@ -52,9 +53,25 @@ QString AccessErrorText(const QString& AOldName, const QString& AError) {
          AError + QLatin1Char('"');
 }
 
+QString RenamedDateErrorText(const QString& AOldName, const QString& ANewName, const QString& AReason) {
+  return QStringLiteral("Die Datei \"") + AOldName + QStringLiteral("\" wurde in \"") + ANewName +
+         QStringLiteral("\" umbenannt, ihr Datum konnte aber nicht gesetzt werden. ") + AReason;
+}
+
+QString VanishedErrorText(const QString& AOldName) {
+  return QStringLiteral("Die Datei \"") + AOldName +
+         QStringLiteral(
+             "\" ist nicht mehr vorhanden (seit der Vorschau entfernt oder umbenannt) und wird übersprungen.");
+}
+
+QString StopText(const QString& AReason, int AUntouched) {
+  return QStringLiteral("Mehrere Dateien nacheinander konnten nicht geändert werden: ") + AReason +
+         QStringLiteral(" Der Vorgang wird abgebrochen; %1 weitere Dateien wurden nicht angefasst.").arg(AUntouched);
+}
+
 bool IsSkipped(TApplyOutcome AOutcome) {
   return AOutcome != TApplyOutcome::Renamed && AOutcome != TApplyOutcome::Redated &&
-         AOutcome != TApplyOutcome::Unchanged;
+         AOutcome != TApplyOutcome::Unchanged && AOutcome != TApplyOutcome::RenamedDateFailed;
 }
 
 int TApplyResult::SkippedCount() const {
@@ -63,17 +80,15 @@ int TApplyResult::SkippedCount() const {
   return count;
 }
 
+int TApplyResult::RenamedDateFailedCount() const {
+  int count = 0;
+  for (const auto& file : Files) count += file.Outcome == TApplyOutcome::RenamedDateFailed;
+  return count;
+}
+
 namespace {
 
 bool operator==(const timespec& A, const timespec& B) { return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec; }
-
-// Whether ANewName is the same file as the one examined under its old name (AOld): what a rename
-// by link and unlink leaves when it is killed between the two steps.
-bool IsLeftoverPair(const platform::TFolder& AFolder, const QByteArray& ANewName, const struct stat& AOld) {
-  struct stat st {};
-  return AFolder.Stat(ANewName, st) == 0 && S_ISREG(st.st_mode) && S_ISREG(AOld.st_mode) && st.st_dev == AOld.st_dev &&
-         st.st_ino == AOld.st_ino && st.st_nlink >= 2;
-}
 
 // The failures a rename reports as "could not be renamed": the name is taken, not allowed or too
 // long, the file is gone, in use or protected. The rest (an I/O error, a full disk) are system
@@ -161,9 +176,38 @@ TApplyResult TApplyRun::ChangeFolder(const platform::TFolder& AFolder, const QSt
   const int count = static_cast<int>(names.size());  // fixed: the folder is not re-read meanwhile
   result.Files.reserve(count);
   if (FJournal) FJournal->BeginRun(AFolder.Path());
+  const TNameRules rules = NameRulesOf(AFolder, AOptions);
+  TNameClaims claims = TNameClaims::OfFolder(AFolder, rules.CaseInsensitive);
+  int failuresInRow = 0;
+  int lastFailure = 0;
   for (int i = 0; i < count; ++i) {
+    if (result.Stopped) {
+      TApplyFile file;
+      file.OldNameBytes = file.CurrentNameBytes = names[i];
+      file.OldName = file.CurrentName = platform::DisplayName(names[i]);
+      file.Outcome = TApplyOutcome::NotTried;
+      file.Reason = QStringLiteral("Nicht bearbeitet: der Vorgang wurde abgebrochen.");
+      file.Code = QStringLiteral("not-tried");
+      if (FHooks.FileDone) FHooks.FileDone(file);
+      result.Files.append(std::move(file));
+      continue;
+    }
     FReporter.Status(ChangeProgressText(i + 1, count));
-    TApplyFile file = ChangeFile(AFolder, names[i], AOptions);
+    TApplyFile file = ChangeFile(AFolder, names[i], AOptions, rules, claims);
+    // A read-only or full file system, or a folder without write permission, fails every file
+    // the same way: after a few, one message instead of one per file, and no further file is
+    // touched.
+    const bool renameRefused =
+        file.Outcome == TApplyOutcome::RenameFailed || file.Outcome == TApplyOutcome::AccessError;
+    const bool folderWide = file.Errno != 0 && (IsFolderWideFailure(file.Errno) ||
+                                                (renameRefused && (file.Errno == EACCES || file.Errno == EPERM)));
+    failuresInRow = folderWide && (failuresInRow == 0 || file.Errno == lastFailure) ? failuresInRow + 1 : folderWide;
+    lastFailure = folderWide ? file.Errno : 0;
+    if (failuresInRow >= StopAfterFailures && i + 1 < count) {
+      result.Stopped = true;
+      result.StopText = StopText(file.Reason, count - i - 1);
+      FReporter.Error(result.StopText);
+    }
     if (FHooks.FileDone) FHooks.FileDone(file);
     result.Files.append(std::move(file));
   }
@@ -180,26 +224,47 @@ TApplyFile TApplyRun::ChangeFile(const QString& AFolder, const QString& AOldName
 
 TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteArray& AOldName,
                                  const TScanOptions& AOptions) {
+  const TNameRules rules = NameRulesOf(AFolder, AOptions);
+  TNameClaims claims = TNameClaims::OfFolder(AFolder, rules.CaseInsensitive);
+  return ChangeFile(AFolder, AOldName, AOptions, rules, claims);
+}
+
+TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteArray& AOldName,
+                                 const TScanOptions& AOptions, const TNameRules& ARules, TNameClaims& AClaims) {
   TApplyFile file;
   file.OldNameBytes = AOldName;
   file.CurrentNameBytes = AOldName;
   file.OldName = platform::DisplayName(AOldName);
   file.CurrentName = file.OldName;
+  const auto fail = [&](TApplyOutcome AOutcome, int AErrno, const TReason& AReason) {
+    file.Outcome = AOutcome;
+    file.Errno = AErrno;
+    file.Reason = AReason.Text;
+    file.Code = AReason.Code;
+  };
 
   const TMailFile mail = FScan.ReadMailFile(AFolder, AOldName, AOptions.Kind);
   if (!mail.Header) {
-    file.Outcome = mail.Error == ENOENT ? TApplyOutcome::Vanished : TApplyOutcome::Unreadable;
-    qCInfo(lcApply).noquote().nospace() << file.OldName << ": "
-                                        << (mail.Failure ? mail.Failure->Text() : platform::ErrnoText(mail.Error));
-    FReporter.Error(UnreadableErrorText(file.OldName));
+    if (mail.Error == ENOENT) {
+      fail(TApplyOutcome::Vanished, ENOENT, ErrnoReason(ENOENT));
+      FReporter.Error(VanishedErrorText(file.OldName));
+    } else {
+      qCInfo(lcApply).noquote().nospace() << file.OldName << ": "
+                                          << (mail.Failure ? mail.Failure->Text() : platform::ErrnoText(mail.Error));
+      fail(TApplyOutcome::Unreadable, 0,
+           mail.Failure ? TReason{mail.Failure->Text(), mail.Failure->Code()}
+                        : TReason{QStringLiteral("Die Datei konnte nicht als Mail gelesen werden."),
+                                  QStringLiteral("unreadable")});
+      FReporter.Error(UnreadableErrorText(file.OldName));
+    }
     return file;
   }
   file.MailDate = mail.Header->Date();
-  const TNewFileName newName =
-      FormMailFileName(AOldName, *mail.Header, AOptions.UsePreStrg, AOptions.UseFromStrg, AOptions.Names,
-                       AOptions.Names.Template ? FolderPathBytes(AFolder.Path()) : 0);
+  const TRowName newName = FormRowName(AOldName, *mail.Header, AOptions, ARules, AClaims,
+                                       AOptions.Names.Template ? FolderPathBytes(AFolder.Path()) : 0);
   file.NewName = platform::DisplayName(newName.Name);
   file.NewNameBytes = newName.Name;
+  file.Counted = newName.Counted;
   const timespec mailTime = platform::ToTimespec(file.MailDate);
 
   // The guarded block: renaming and re-dating.
@@ -223,22 +288,32 @@ TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteAr
     }
     if (rename) {
       // A name the rule refuses is never tried.
-      int error = newName.Refusal == TNameRefusal::None ? AFolder.RenameNoReplace(AOldName, newName.Name) : EINVAL;
-      if (error == EEXIST && IsLeftoverPair(AFolder, newName.Name, mail.Status)) error = AFolder.Unlink(AOldName);
+      int error = newName.Refusal == TNameRefusal::None ? 0 : EINVAL;
+      if (error == 0) {
+        // What a killed rename left: a second link of the file, or a placeholder, under the new name.
+        struct stat st {};
+        if (AFolder.Stat(newName.Name, st) == 0 && S_ISREG(st.st_mode) && S_ISREG(mail.Status.st_mode) &&
+            st.st_dev == mail.Status.st_dev && st.st_ino == mail.Status.st_ino && st.st_nlink >= 2)
+          error = AFolder.Unlink(AOldName);
+        else {
+          platform::RemovePlaceholderFor(AFolder.Fd(), newName.Name, AOldName);
+          error = AFolder.RenameNoReplace(AOldName, newName.Name);
+        }
+      }
       if (error != 0) {
-        file.Errno = error;
         if (newName.Refusal != TNameRefusal::None) {
-          file.Outcome = TApplyOutcome::RenameFailed;
+          fail(TApplyOutcome::RenameFailed, 0, {NameRefusalText(newName.Refusal), NameRefusalKey(newName.Refusal)});
           FReporter.Error(RenameErrorText(file.OldName, newName.Refusal));
         } else if (IsRenameRefusal(error)) {
-          file.Outcome = TApplyOutcome::RenameFailed;
-          FReporter.Error(RenameErrorText(file.OldName));
+          fail(TApplyOutcome::RenameFailed, error, ErrnoReason(error));
+          FReporter.Error(RenameErrorText(file.OldName) + QLatin1Char(' ') + file.Reason);
         } else {
-          file.Outcome = TApplyOutcome::AccessError;
-          FReporter.Message(AccessErrorText(file.OldName, platform::ErrnoText(error)));
+          fail(TApplyOutcome::AccessError, error, ErrnoReason(error));
+          FReporter.Message(AccessErrorText(file.OldName, file.Reason));
         }
         return file;
       }
+      AClaims.Move(AOldName, newName.Name);
       file.CurrentName = file.NewName;
       file.CurrentNameBytes = file.NewNameBytes;
     }
@@ -246,13 +321,16 @@ TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteAr
     if (file.MailDate.isValid()) {
       sameTime = mail.Status.st_mtim == mailTime;
       if (const int error = AFolder.SetLastWriteTime(file.CurrentNameBytes, mailTime)) {
-        file.Errno = error;
-        if (IsDateRefusal(error)) {
-          file.Outcome = TApplyOutcome::DateFailed;
-          FReporter.Error(DateErrorText(file.OldName));
+        if (rename) {
+          // The new name stays: the file is renamed, only its time is the old one.
+          fail(TApplyOutcome::RenamedDateFailed, error, ErrnoReason(error));
+          FReporter.Error(RenamedDateErrorText(file.OldName, file.NewName, file.Reason));
+        } else if (IsDateRefusal(error)) {
+          fail(TApplyOutcome::DateFailed, error, ErrnoReason(error));
+          FReporter.Error(DateErrorText(file.OldName) + QLatin1Char(' ') + file.Reason);
         } else {
-          file.Outcome = TApplyOutcome::AccessError;
-          FReporter.Message(AccessErrorText(file.OldName, platform::ErrnoText(error)));
+          fail(TApplyOutcome::AccessError, error, ErrnoReason(error));
+          FReporter.Message(AccessErrorText(file.OldName, file.Reason));
         }
         return file;
       }

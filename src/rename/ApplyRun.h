@@ -39,17 +39,20 @@ struct TApplyOptions {
 };
 
 enum class TApplyOutcome {
-  Renamed,       // new name, and the mail's time unless the mail has no date
-  Redated,       // same name, the mail's time set
-  Unchanged,     // same name, and the time was the mail's already or the mail has no date
-  Unreadable,    // skipped: the reader failed; the file is as it was
-  Vanished,      // skipped: the file was gone when its turn came
-  RenameFailed,  // skipped: name and time as they were
-  DateFailed,    // the time could not be set; a rename already done stays
-  AccessError,   // a system error of the file operations (plain message); a rename done stays
+  Renamed,            // new name, and the mail's time unless the mail has no date
+  Redated,            // same name, the mail's time set
+  Unchanged,          // same name, and the time was the mail's already or the mail has no date
+  Unreadable,         // skipped: the reader failed; the file is as it was
+  Vanished,           // skipped: the file was gone when its turn came
+  RenameFailed,       // skipped: name and time as they were
+  DateFailed,         // skipped: same name, the time could not be set
+  AccessError,        // a system error of the file operations (plain message); a rename done stays
+  RenamedDateFailed,  // "umbenannt, Datum nicht gesetzt": the new name stays, the time is the old
+  NotTried,           // the run stopped before this file (a failure of the whole folder): untouched
 };
 
-// Whether the file was not fully done.
+// Whether the file was not fully done (neither renamed nor re-dated nor right already).
+// RenamedDateFailed is not skipped: it is counted on its own.
 bool IsSkipped(TApplyOutcome AOutcome);
 
 struct TApplyFile {
@@ -61,7 +64,10 @@ struct TApplyFile {
   QString CurrentName;  // the name the file has after its step
   QDateTime MailDate;   // the instant written; invalid: no date, the time was kept
   TApplyOutcome Outcome = TApplyOutcome::Unreadable;
-  int Errno = 0;  // the system's error of a failed rename or re-dating, 0 for other reasons
+  int Errno = 0;         // the system's error of a failed rename or re-dating, 0 for other reasons
+  QString Reason;        // why the file was not (fully) done, in German; empty when it was
+  QString Code;          // the same as an English code word for scripts ("name-taken", "read-only-file-system")
+  bool Counted = false;  // the new name got a counter " (2)", ... because the name was taken
 };
 
 struct TApplyResult {
@@ -76,7 +82,12 @@ struct TApplyResult {
   bool OutlookMissing = false;  // the first scan found no Outlook
   QList<TApplyFile> Files;      // one per row handled, in order
   TScanResult FinalScan;
+  // The run stopped early because the folder or file system refused several files in a row the
+  // same way; StopText is the one message that said so. The files after it are NotTried.
+  bool Stopped = false;
+  QString StopText;
   int SkippedCount() const;
+  int RenamedDateFailedCount() const;
 };
 
 // What the window hooks into the run. Every hook is optional.
@@ -111,6 +122,13 @@ QString RenameErrorText(const QString& AOldName);
 QString RenameErrorText(const QString& AOldName, TNameRefusal ARefusal);
 QString DateErrorText(const QString& AOldName);
 QString AccessErrorText(const QString& AOldName, const QString& AError);
+// The renamed file whose time could not be set.
+QString RenamedDateErrorText(const QString& AOldName, const QString& ANewName, const QString& AReason);
+QString VanishedErrorText(const QString& AOldName);
+// The one message of a run that stops: the reason and how many files were left untouched.
+QString StopText(const QString& AReason, int AUntouched);
+// How many files in a row must fail for the same folder-wide reason before the run stops.
+inline constexpr int StopAfterFailures = 3;
 
 class TApplyRun {
  public:
@@ -141,6 +159,9 @@ class TApplyRun {
   // A pair left by a killed rename (the old name and the new name on the same file) is finished
   // by removing the old name.
   TApplyFile ChangeFile(const platform::TFolder& AFolder, const QByteArray& AOldName, const TScanOptions& AOptions);
+  // The same within a run: the folder's names as the run has made them so far (see TNameClaims).
+  TApplyFile ChangeFile(const platform::TFolder& AFolder, const QByteArray& AOldName, const TScanOptions& AOptions,
+                        const TNameRules& ARules, TNameClaims& AClaims);
   TApplyFile ChangeFile(const QString& AFolder, const QString& AOldName, const TScanOptions& AOptions);
 
  private:

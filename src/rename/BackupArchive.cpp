@@ -6,6 +6,7 @@
 #include "platform/FileOps.h"
 #include "rename/FolderListing.h"
 
+#include <zip.h>
 #include <QFile>
 #include <QThread>
 #include <cerrno>
@@ -18,6 +19,37 @@ const QByteArray ArchiveSuffix = QByteArrayLiteral("_EmailBackup.zip");
 
 // The most names of later seconds tried when the archive's name is taken.
 constexpr int NextSecondTries = 2;
+
+// libzip's errors that are not an errno, in German.
+QString GermanZipText(int ACode, const QString& ALibraryText) {
+  switch (ACode) {
+    case ZIP_ER_WRITE:
+      return QStringLiteral("Schreibfehler");
+    case ZIP_ER_SEEK:
+      return QStringLiteral("Fehler beim Positionieren in der Datei");
+    case ZIP_ER_READ:
+      return QStringLiteral("Lesefehler");
+    case ZIP_ER_CLOSE:
+      return QStringLiteral("die Datei konnte nicht geschlossen werden");
+    case ZIP_ER_TMPOPEN:
+      return QStringLiteral("die temporäre Datei konnte nicht angelegt werden");
+    case ZIP_ER_RENAME:
+      return QStringLiteral("die temporäre Datei konnte nicht umbenannt werden");
+    case ZIP_ER_MEMORY:
+      return QStringLiteral("nicht genug Arbeitsspeicher");
+    case ZIP_ER_INVAL:
+      return QStringLiteral("ungültiger Name oder Wert");
+    case ZIP_ER_OPEN:
+      return QStringLiteral("die Datei konnte nicht geöffnet werden");
+    case ZIP_ER_COMPRESSED_DATA:
+    case ZIP_ER_CRC:
+    case ZIP_ER_INCONS:
+      return QStringLiteral("das Archiv ist beschädigt");
+    default:
+      return ALibraryText.isEmpty() ? QStringLiteral("Fehler %1 der Zip-Bibliothek").arg(ACode)
+                                    : QStringLiteral("Fehler der Zip-Bibliothek: %1").arg(ALibraryText);
+  }
+}
 
 QDateTime WholeSecond(const QDateTime& ATime) {
   const QTime time = ATime.time();
@@ -50,8 +82,9 @@ QString BackupErrorText(const archive::TZipError& AError, const QString& AArchiv
   // A file listed for the backup that is gone when its turn comes is said as such.
   const QString reason = AError.Errno() == ENOENT && AError.Kind() == TKind::Unreadable
                              ? QStringLiteral("die Datei ist nicht mehr vorhanden")
-                         : AError.Errno() ? platform::ErrnoText(AError.Errno())
-                                          : AError.LibraryText();
+                         : AError.Errno()   ? platform::ErrnoText(AError.Errno())
+                         : AError.ZipCode() ? GermanZipText(AError.ZipCode(), AError.LibraryText())
+                                            : AError.LibraryText();
   switch (AError.Kind()) {
     case TKind::Unreadable:
       return QStringLiteral("Die Datei \"%1\" konnte für das Backup nicht gelesen werden (%2).")

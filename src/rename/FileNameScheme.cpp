@@ -11,11 +11,19 @@ QString CreatePreString(const QDate& ALocalDate) {
       .arg(ALocalDate.day(), 2, 10, QLatin1Char('0'));
 }
 
-QString CreateAbsenderString(const mime::TMailAddress& AFrom) {
-  QString sender = AFrom.Name.isEmpty() ? AFrom.Address : AFrom.Name;
-  if (sender.isEmpty()) return {};
-  sender.replace(QLatin1Char('@'), QLatin1String("_at_"));
-  sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+QString CreateAbsenderString(const mime::TMailAddress& AFrom, const TNameRules& ARules) {
+  const QString name = AFrom.Name.isEmpty() ? AFrom.Address : AFrom.Name;
+  if (name.isEmpty()) return {};
+  QString sender;
+  sender.reserve(name.size() + 8);
+  for (const char32_t codePoint : name.toUcs4()) {
+    if (codePoint == U'@')
+      sender += QLatin1String("_at_");
+    else if (codePoint == U'.' || IsCharacterRefused(codePoint, ARules))
+      sender += QLatin1Char('_');
+    else
+      sender += QString::fromUcs4(&codePoint, 1);
+  }
   return sender + QLatin1Char('_');
 }
 
@@ -49,12 +57,13 @@ QByteArray CreateNewFileName(const QByteArray& AOldFileName, const QString& APre
 }
 
 TNewFileName FormNewFileName(const QByteArray& AOldFileName, const QDateTime& AMailDate,
-                             const mime::TMailAddress& AFrom, bool AUsePreStrg, bool AUseFromStrg) {
+                             const mime::TMailAddress& AFrom, bool AUsePreStrg, bool AUseFromStrg,
+                             const TNameRules& ARules) {
   TNewFileName result;
   if (AMailDate.isValid()) result.PreStrg = CreatePreString(platform::InstantToLocal(AMailDate).date());
-  result.FromStrg = CreateAbsenderString(AFrom);
+  result.FromStrg = CreateAbsenderString(AFrom, ARules);
   result.Name = CreateNewFileName(AOldFileName, result.PreStrg, AUsePreStrg, result.FromStrg, AUseFromStrg);
-  if (result.Name != AOldFileName) result.Refusal = CheckNewFileName(result.Name);
+  if (result.Name != AOldFileName) result.Refusal = CheckNewFileName(result.Name, ARules);
   return result;
 }
 

@@ -20,8 +20,10 @@ namespace kavio::rename {
 QString CreatePreString(const QDate& ALocalDate);
 
 // The sender part: the display name, else the address, with every "@" made "_at_" and every
-// "." made "_", then "_". Empty for a mail without any sender (nothing is added or removed).
-QString CreateAbsenderString(const mime::TMailAddress& AFrom);
+// "." made "_", every character that a name cannot hold by ARules made "_" ("/", controls, and
+// with the Windows rules < > : " \ | ? *), then "_". Empty for a mail without any sender
+// (nothing is added or removed).
+QString CreateAbsenderString(const mime::TMailAddress& AFrom, const TNameRules& ARules = {});
 
 // Removes every occurrence of APreStrg, then of AFromStrg (exact case, left to right, without
 // searching again what a removal joins), then puts APreStrg and AFromStrg in front as the
@@ -48,9 +50,10 @@ struct TNewFileName {
 };
 
 // The new name of a mail file from its old name's bytes, the mail's instant (invalid: no date)
-// and its sender, and whether it can be applied. The preview, the apply run and the window's
-// marks all form names through this one function.
+// and its sender, and whether it can be applied by the rules of the target file system. The
+// preview, the apply run and the window's marks all form names through this one function.
 TNewFileName FormNewFileName(const QByteArray& AOldFileName, const QDateTime& AMailDate,
-                             const mime::TMailAddress& AFrom, bool AUsePreStrg, bool AUseFromStrg);
+                             const mime::TMailAddress& AFrom, bool AUsePreStrg, bool AUseFromStrg,
+                             const TNameRules& ARules = {});
 
 }  // namespace kavio::rename

@@ -53,11 +53,18 @@ bool IsStripped(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
-// A field's text as it goes into a name: "/" and NUL, which no file name can hold, become "_".
-QString FieldText(QString AText) {
-  AText.replace(QLatin1Char('/'), QLatin1Char('_'));
-  AText.replace(QChar(0), QLatin1Char('_'));
-  return AText;
+// A field's text as it goes into a name: what the file system cannot hold ("/" and NUL always, the
+// Windows set by the Windows rules) becomes "_".
+QString FieldText(const QString& AText, const TNameRules& ARules) {
+  QString text;
+  text.reserve(AText.size());
+  for (const char32_t codePoint : AText.toUcs4()) {
+    if (codePoint == 0 || IsCharacterRefused(codePoint, ARules))
+      text += QLatin1Char('_');
+    else
+      text += QString::fromUcs4(&codePoint, 1);
+  }
+  return text;
 }
 
 // One piece of a filled-in template.
@@ -130,18 +137,18 @@ QString ValueText(TFieldKind AKind, const TMailValues& AValues) {
       mime::TMailAddress from = AValues.From;
       from.Name = CleanHeaderText(from.Name);
       from.Address = CleanHeaderText(from.Address);
-      QString part = CreateAbsenderString(from);
+      QString part = CreateAbsenderString(from, AValues.Rules);
       part.chop(1);  // the "_" the scheme puts after it
-      return FieldText(part);
+      return FieldText(part, AValues.Rules);
     }
     case TFieldKind::Address:
-      return FieldText(CleanHeaderText(AValues.From.Address));
+      return FieldText(CleanHeaderText(AValues.From.Address), AValues.Rules);
     case TFieldKind::Recipient: {
       const QString name = CleanHeaderText(AValues.To.Name);
-      return FieldText(name.isEmpty() ? CleanHeaderText(AValues.To.Address) : name);
+      return FieldText(name.isEmpty() ? CleanHeaderText(AValues.To.Address) : name, AValues.Rules);
     }
     case TFieldKind::Subject:
-      return FieldText(StripReplyMarkers(CleanHeaderText(AValues.Subject)));
+      return FieldText(StripReplyMarkers(CleanHeaderText(AValues.Subject)), AValues.Rules);
     default:
       return {};
   }
@@ -645,7 +652,7 @@ QByteArray RecoverOldName(const QByteArray& AStem, const TMailValues& AValues, c
 
 TNewFileName FormTemplateName(const QByteArray& AOldFileName, const TMailValues& AValues,
                               const TNameTemplate& ATemplate, const QList<TNameTemplatePtr>& APrevious,
-                              const TNameBudget& ABudget) {
+                              const TNameBudget& ABudget, const TNameRules& ARules) {
   TNewFileName result;
   if (AValues.Date.isValid()) result.PreStrg = CreatePreString(platform::InstantToLocal(AValues.Date).date());
   result.FromStrg = CreateAbsenderString(AValues.From);
@@ -672,7 +679,7 @@ TNewFileName FormTemplateName(const QByteArray& AOldFileName, const TMailValues&
   }
   result.Name = newName;
   if (result.Name != AOldFileName) {
-    result.Refusal = CheckNewFileName(result.Name);
+    result.Refusal = CheckNewFileName(result.Name, ARules);
     // The length is the budget's to judge: in UTF-16 units a name may have more than 255 bytes.
     if (result.Refusal == TNameRefusal::TooLong || result.Refusal == TNameRefusal::None)
       result.Refusal = FitsBudget(result.Name, ABudget) ? TNameRefusal::None : TNameRefusal::TooLong;
@@ -693,27 +700,35 @@ TNewFileName FormTemplateName(const QByteArray& AOldFileName, const TMailValues&
 }
 
 TNewFileName FormMailFileName(const QByteArray& AOldFileName, const mime::TIdMessage& AHeader, bool AUsePreStrg,
-                              bool AUseFromStrg, const TNameOptions& AOptions, qsizetype AFolderBytes) {
+                              bool AUseFromStrg, const TNameOptions& AOptions, qsizetype AFolderBytes,
+                              const TNameRules& ARules) {
   if (AOptions.Template) {
     TNameBudget budget = AOptions.Budget;
     budget.FolderBytes = AFolderBytes;
-    return FormTemplateName(AOldFileName, MailValuesOf(AHeader), *AOptions.Template, AOptions.Previous, budget);
+    if (ARules.LimitUtf16) {
+      budget.Unit = TLengthUnit::Utf16;
+      budget.MaxName = MaxFileNameUtf16Units;
+    }
+    TMailValues values = MailValuesOf(AHeader);
+    values.Rules = ARules;
+    return FormTemplateName(AOldFileName, values, *AOptions.Template, AOptions.Previous, budget, ARules);
   }
   if (!AOptions.Previous.isEmpty()) {
     // A name that a template used before made: its {name} stands for the old name.
-    const TMailValues values = MailValuesOf(AHeader);
+    TMailValues values = MailValuesOf(AHeader);
+    values.Rules = ARules;
     const auto [stem, extension] = SplitExtension(AOldFileName);
     for (const TNameTemplatePtr& previous : AOptions.Previous) {
       if (!previous) continue;
       if (const auto name = ReadBack(stem, values, *previous); name && *name + extension != AOldFileName) {
         TNewFileName result =
-            FormNewFileName(*name + extension, AHeader.Date(), AHeader.From(), AUsePreStrg, AUseFromStrg);
-        result.Refusal = result.Name != AOldFileName ? CheckNewFileName(result.Name) : TNameRefusal::None;
+            FormNewFileName(*name + extension, AHeader.Date(), AHeader.From(), AUsePreStrg, AUseFromStrg, ARules);
+        result.Refusal = result.Name != AOldFileName ? CheckNewFileName(result.Name, ARules) : TNameRefusal::None;
         return result;
       }
     }
   }
-  return FormNewFileName(AOldFileName, AHeader.Date(), AHeader.From(), AUsePreStrg, AUseFromStrg);
+  return FormNewFileName(AOldFileName, AHeader.Date(), AHeader.From(), AUsePreStrg, AUseFromStrg, ARules);
 }
 
 }  // namespace kavio::rename

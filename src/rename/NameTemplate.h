@@ -67,6 +67,9 @@ struct TMailValues {
   QString Subject;  // decoded, as the header has it
   bool SubjectUnreadable = false;
   bool RecipientUnreadable = false;
+  // The rules of the file system the name is for: the characters of a field that it cannot hold
+  // become "_", as in the sender part of the fixed options.
+  TNameRules Rules;
 };
 
 class TNameTemplate;
@@ -125,7 +128,7 @@ struct TNameOptions {
 // something was cut) and the extension is put back.
 TNewFileName FormTemplateName(const QByteArray& AOldFileName, const TMailValues& AValues,
                               const TNameTemplate& ATemplate, const QList<TNameTemplatePtr>& APrevious,
-                              const TNameBudget& ABudget);
+                              const TNameBudget& ABudget, const TNameRules& ARules = {});
 
 // The {name} of an old name's stem (the name without extension), as FormTemplateName reads it.
 QByteArray RecoverOldName(const QByteArray& AStem, const TMailValues& AValues, const TNameTemplate& ATemplate,
@@ -134,7 +137,10 @@ QByteArray RecoverOldName(const QByteArray& AStem, const TMailValues& AValues, c
 // The name of one mail file under the options of a scan: a template when one is set, else the two
 // fixed options (a name that a previous template made is read back to its {name} first). The
 // preview and the apply run both form names through this function.
+// ARules: the target file system's rules (characters a field cannot hold become "_", the length
+// is counted in the file system's unit).
 TNewFileName FormMailFileName(const QByteArray& AOldFileName, const mime::TIdMessage& AHeader, bool AUsePreStrg,
-                              bool AUseFromStrg, const TNameOptions& AOptions, qsizetype AFolderBytes);
+                              bool AUseFromStrg, const TNameOptions& AOptions, qsizetype AFolderBytes,
+                              const TNameRules& ARules = {});
 
 }  // namespace kavio::rename

@@ -41,6 +41,25 @@ QString MaskOfKind(TMailKind AKind) {
   return AKind == TMailKind::Eml ? QStringLiteral("*.eml") : QStringLiteral("*.msg");
 }
 
+TNameRules NameRulesOf(const platform::TFolder& AFolder, const TScanOptions& AOptions) {
+  return TNameRules::Of(AFolder.FileSystem(), AOptions.WindowsNames);
+}
+
+TRowName FormRowName(const QByteArray& AOldName, const mime::TIdMessage& AHeader, const TScanOptions& AOptions,
+                     const TNameRules& ARules, const TNameClaims& AClaims, qsizetype AFolderBytes) {
+  const TNewFileName formed = FormMailFileName(AOldName, AHeader, AOptions.UsePreStrg, AOptions.UseFromStrg,
+                                               AOptions.Names, AFolderBytes, ARules);
+  TRowName name{formed.Name, formed.PreStrg, formed.FromStrg, formed.Refusal, false, formed.Note, formed.NoteKey};
+  if (name.Name == AOldName || name.Refusal != TNameRefusal::None) return name;
+  const QByteArray free = AClaims.Resolve(AOldName, name.Name);
+  if (free != name.Name) {
+    name.Name = free;
+    name.Counted = true;
+    name.Refusal = CheckNewFileName(free, ARules);  // the counter may make it too long
+  }
+  return name;
+}
+
 TPreviewScan::TPreviewScan(extract::TFormViewMail& AViewMail, report::IReporter& AReporter, QLocale ALocale)
     : FViewMail(AViewMail), FReporter(AReporter), FLocale(std::move(ALocale)) {}
 
@@ -75,7 +94,7 @@ TMailFile TPreviewScan::ReadMailFile(const platform::TFolder& AFolder, const QBy
   if (AKind == TMailKind::MsgOutlook) {
     // Outlook opens the file itself, by its path.
     file.Error = AFolder.Stat(AName, file.Status);
-    if (file.Error == 0 && S_ISREG(file.Status.st_mode))
+    if (file.Error == 0 && S_ISREG(file.Status.st_mode) && file.Status.st_size > 0)
       file.Header = ReadHeader(-1, QFile::decodeName(AFolder.PathOf(AName)), AKind, file.Failure);
     return file;
   }
@@ -89,12 +108,16 @@ TMailFile TPreviewScan::ReadMailFile(const platform::TFolder& AFolder, const QBy
     if (file.Error == 0) file.Failure.emplace(extract::TMailError::Open(error));
     return file;
   }
+  if (file.Status.st_size == 0) {  // an empty file holds no mail
+    file.Failure.emplace(extract::TMailError::Empty());
+    return file;
+  }
   file.Header = ReadHeader(fd.Get(), QString(), AKind, file.Failure);
   return file;
 }
 
 TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions,
-                                   qsizetype AFolderBytes) {
+                                   const TNameRules& ARules, TNameClaims& AClaims, qsizetype AFolderBytes) {
   TPreviewRow row;
   row.OldNameBytes = AName;
   row.NewNameBytes = AName;
@@ -113,14 +136,15 @@ TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, con
     row.State = TRowState::Read;
     row.MailDate = file.Header->Date();
     row.NewTimeText = platform::InstantText(row.MailDate, FLocale);
-    const TNewFileName newName =
-        FormMailFileName(AName, *file.Header, AOptions.UsePreStrg, AOptions.UseFromStrg, AOptions.Names, AFolderBytes);
+    const TRowName newName = FormRowName(AName, *file.Header, AOptions, ARules, AClaims, AFolderBytes);
     row.Note = newName.Note;
     row.NoteKey = newName.NoteKey;
     row.PreStrg = newName.PreStrg;
     row.FromStrg = newName.FromStrg;
     row.Refusal = newName.Refusal;
+    row.Counted = newName.Counted;
     row.NewNameBytes = newName.Name;
+    if (newName.Refusal == TNameRefusal::None && newName.Name != AName) AClaims.Move(AName, newName.Name);
     row.NewName = platform::DisplayName(newName.Name);
   } else {
     row.State = TRowState::Unreadable;
@@ -154,13 +178,15 @@ TScanResult TPreviewScan::ScanFolder(const platform::TFolder& AFolder, const QLi
   const unsigned helpers = AOptions.ReadAhead && AOptions.Kind != TMailKind::MsgOutlook && ANames.size() > FewFiles
                                ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1
                                : 0;
+  const TNameRules rules = NameRulesOf(AFolder, AOptions);
+  TNameClaims claims = TNameClaims::OfFolder(AFolder, rules.CaseInsensitive);
   TReadAhead<TMailFile> files(
       size_t(ANames.size()),
       [&](size_t AIndex) { return ReadMailFile(AFolder, ANames[qsizetype(AIndex)], AOptions.Kind); }, helpers);
   const qsizetype folderBytes = AOptions.Names.Template ? FolderPathBytes(AFolder.Path()) : 0;
   for (qsizetype i = 0; i < ANames.size(); ++i) {
     const QByteArray& name = ANames[i];
-    TPreviewRow row = ScanFile(name, files.Take(size_t(i)), AOptions, folderBytes);
+    TPreviewRow row = ScanFile(name, files.Take(size_t(i)), AOptions, rules, claims, folderBytes);
     if (row.State == TRowState::Unreadable) ++result.UnreadableCount;
     if (row.State == TRowState::Vanished) ++result.VanishedCount;
     if (AOnRow) AOnRow(row);

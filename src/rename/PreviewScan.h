@@ -6,6 +6,7 @@
 #include "extract/TFormViewMail.h"
 #include "mime/MimeHeader.h"
 #include "platform/Folder.h"
+#include "rename/NameClaims.h"
 #include "rename/NameRule.h"
 #include "rename/NameTemplate.h"
 #include "report/Reporter.h"
@@ -36,6 +37,9 @@ struct TScanOptions {
   bool ReadAhead = false;
   // A name template in place of the two options, templates used before, the length budget.
   TNameOptions Names = {};
+  // "Namen auch für Windows-Datenträger tauglich machen": the Windows rules for names on every
+  // file system (on FAT, exFAT, NTFS and SMB they hold anyway).
+  bool WindowsNames = false;
 };
 
 enum class TRowState {
@@ -68,7 +72,28 @@ struct TPreviewRow {
   // key for kavio-cli; empty otherwise.
   QString Note;
   QString NoteKey;
+  // The new name got a counter " (2)", ... because another file has or gets the name.
+  bool Counted = false;
 };
+
+// The rules for new names in a folder with the options.
+TNameRules NameRulesOf(const platform::TFolder& AFolder, const TScanOptions& AOptions);
+
+// The new name of a mail that the apply run gives, from the mail's header and the folder's names
+// at its turn: the scheme's name, by the file system's rules, with a counter when it is taken.
+// The preview and the apply run both call this.
+struct TRowName {
+  QByteArray Name;
+  QString PreStrg;
+  QString FromStrg;
+  TNameRefusal Refusal = TNameRefusal::None;
+  bool Counted = false;
+  QString Note;  // what a name template left out, and its key (see TNewFileName)
+  QString NoteKey;
+};
+// AFolderBytes: the length of the folder's path, for a template's path budget (0: not checked).
+TRowName FormRowName(const QByteArray& AOldName, const mime::TIdMessage& AHeader, const TScanOptions& AOptions,
+                     const TNameRules& ARules, const TNameClaims& AClaims, qsizetype AFolderBytes = 0);
 
 struct TScanResult {
   QList<TPreviewRow> Rows;
@@ -121,7 +146,8 @@ class TPreviewScan {
   TMailFile ReadMailFile(const platform::TFolder& AFolder, const QByteArray& AName, TMailKind AKind);
 
  private:
-  TPreviewRow ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions, qsizetype AFolderBytes);
+  TPreviewRow ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions, const TNameRules& ARules,
+                       TNameClaims& AClaims, qsizetype AFolderBytes);
   // The reader of the kind on an opened file (or, for Outlook, the path): the header, or none
   // and the reason in AWhy.
   std::optional<mime::TIdMessage> ReadHeader(int AFd, const QString& APath, TMailKind AKind,

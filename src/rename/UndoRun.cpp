@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rename/UndoRun.h"
 
+#include "platform/FileOps.h"
+
 #include "platform/Handles.h"
 #include "rename/BusyGuard.h"
 
@@ -55,18 +57,10 @@ bool StatAt(int ADirFd, const QByteArray& AName, struct stat& AStat) {
   return ::fstatat(ADirFd, AName.constData(), &AStat, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// Renames within the folder without replacing; on a file system without RENAME_NOREPLACE a hard
-// link under the new name and then removing the old one, which fails the same way.
+// Renames within the folder without replacing (renameat2, else link and unlink, else a
+// placeholder, as the apply run does).
 int RenameAt(int ADirFd, const QByteArray& AFrom, const QByteArray& ATo) {
-  if (::renameat2(ADirFd, AFrom.constData(), ADirFd, ATo.constData(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  if (::linkat(ADirFd, AFrom.constData(), ADirFd, ATo.constData(), 0) != 0) return errno;
-  if (::unlinkat(ADirFd, AFrom.constData(), 0) != 0) {
-    const int error = errno;
-    ::unlinkat(ADirFd, ATo.constData(), 0);
-    return error;
-  }
-  return 0;
+  return platform::RenameNoReplaceAt(ADirFd, AFrom, ATo);
 }
 
 // Sets the last-write time of the file AName, which must still be the journal's file; the access
@@ -86,8 +80,14 @@ int SetTimeAt(int ADirFd, const QByteArray& AName, const TJournalStep& AStep) {
     error = errno;
   else if (!IsTheFile(st, AStep))
     error = ESTALE;
-  else if (TimeOf(st) != AStep.OldTime && ::futimens(fd.Get(), times) != 0)
-    error = errno;
+  else if (TimeOf(st) != AStep.OldTime) {
+    // The access time given as it is: fusefat drops a change with UTIME_OMIT; read back.
+    const timespec given[2] = {st.st_atim, times[1]};
+    if (::futimens(fd.Get(), given) != 0)
+      error = errno;
+    else if (::fstat(fd.Get(), &st) != 0 || TimeOf(st) != AStep.OldTime)
+      error = platform::TimeNotHeldError;
+  }
   return error;
 }
 
@@ -171,6 +171,9 @@ TUndoFile TUndoRun::UndoStep(int ADirFd, const TJournalStep& AStep) {
   TUndoFile file;
   file.Step = AStep;
   const bool renamed = AStep.NewName != AStep.OldName;
+  // A placeholder of a rename killed before the file took its new name goes; the file keeps
+  // its old name then.
+  if (renamed) platform::RemovePlaceholderFor(ADirFd, AStep.NewName, AStep.OldName);
   struct stat atNew {
   }, atOld{};
   const bool haveNew = StatAt(ADirFd, AStep.NewName, atNew);

@@ -64,8 +64,10 @@ TEST_F(ApplyWindowTest, RenamesRedatesBacksUpAndShowsTheResult) {
 TEST_F(ApplyWindowTest, ButtonDisabledAndProgressShownDuringTheRun) {
   Mail("a.eml", MailA);
   Mail("c.eml", MailB);
-  test::WriteFile(Dir.path(), "b2.eml", "From: x@y\r\nDate: 1 Jan 2015 00:00:00 +0000\r\n\r\n");
-  QFile(Dir.path() + "/b2.eml").setPermissions(QFileDevice::ReadOwner);  // read-only: the date fails
+  // With the sender and names for Windows, "x_at_y_b?.eml" is refused: an error dialog mid-run.
+  test::WriteFile(Dir.path(), "b?.eml", "From: x@y\r\nDate: 1 Jan 2015 00:00:00 +0000\r\n\r\n");
+  Form.findChild<QCheckBox*>("CheckBoxAbsender")->setChecked(true);
+  Form.findChild<QCheckBox*>("CheckBoxWindowsNames")->setChecked(true);
   Form.findChild<QCheckBox*>("CheckBoxBackup")->setChecked(false);
   Form.findChild<QLineEdit*>("JvDirectoryEditSrc")->setText(Dir.path());
   QStringList seen;
@@ -80,7 +82,7 @@ TEST_F(ApplyWindowTest, ButtonDisabledAndProgressShownDuringTheRun) {
   ASSERT_EQ(seen.size(), 1 + 1) << seen.join('\n').toStdString();
   EXPECT_EQ(seen[0], "Bestätigen |  | enabled");
   EXPECT_EQ(seen[1], "Fehler | Die Dateiattribute werden geändert. 2 / 3 | disabled");
-  EXPECT_TRUE(Dialogs.Requests[1].Text.startsWith("Das Datum der Datei \"b2.eml\""));
+  EXPECT_EQ(Dialogs.Requests[1].Text, rename::RenameErrorText("b?.eml", rename::TNameRefusal::WindowsCharacter));
   EXPECT_TRUE(Form.findChild<QPushButton*>("ButtonDoIt")->isEnabled());
 }
 

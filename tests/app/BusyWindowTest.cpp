@@ -214,16 +214,20 @@ TEST_F(BusyWindowTest, ClosingDuringAScanEndsIt) {
 
 TEST_F(BusyWindowTest, RowsTellWhyTheyWillNotBeApplied) {
   Mail("a.eml", MailA);
-  Mail("b.eml", MailSlash);
+  Mail("b?.eml", MailA);     // "?" is no character for a Windows drive
+  Mail("c.eml", MailSlash);  // the "/" of the sender becomes "_"
   Control<QCheckBox>("CheckBoxAbsender")->setChecked(true);
+  Control<QCheckBox>("CheckBoxWindowsNames")->setChecked(true);
   Open();
   auto* newNames = Control<QListWidget>("ListBox3");
-  ASSERT_EQ(test::Rows(newNames), (QStringList{"Hans_a.eml", "A/B_b.eml"}));
+  ASSERT_EQ(test::Rows(newNames), (QStringList{"Hans_a.eml", "Hans_b?.eml", "A_B_c.eml"}));
   EXPECT_EQ(newNames->item(0)->toolTip(), "");
   EXPECT_EQ(newNames->item(1)->toolTip(),
-            "Dieser Name wird nicht übernommen: " + rename::NameRefusalText(rename::TNameRefusal::Slash));
+            "Dieser Name wird nicht übernommen: " + rename::NameRefusalText(rename::TNameRefusal::WindowsCharacter));
   EXPECT_EQ(newNames->item(1)->foreground().color(), app::TListPanes::MarkColor);
   EXPECT_NE(newNames->item(0)->foreground().color(), app::TListPanes::MarkColor);
+  EXPECT_NE(newNames->item(2)->foreground().color(), app::TListPanes::MarkColor);
+  Control<QCheckBox>("CheckBoxWindowsNames")->setChecked(false);
 
   Unreadable(1);
   Control<QRadioButton>("JvRadioButtonMsg_OxMsg")->click();

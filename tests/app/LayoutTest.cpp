@@ -38,6 +38,8 @@ const TPlace Layout[] = {
      u"Jahr, Monat und Tag dem Dateinamen voranstellen", 0},
     {"CheckBoxAbsender", "QCheckBox", "JvGroupBox1", 2, 39, 303, 17, u"den Absender dem Dateinamen voranstellen", 0},
     {"CheckBoxBackup", "QCheckBox", "JvGroupBox1", 2, 63, 97, 17, u"Backup erstellen", 1},
+    {"CheckBoxWindowsNames", "QCheckBox", "GroupBox1", 5, 100, 320, 17,
+     u"Namen auch für Windows-Datenträger tauglich machen", 0},
     {"JvRadioGroup1", "QGroupBox", "GroupBox1", 331, 16, 168, 83, u"berücksichtigte Dateiendung", -1},
     {"JvRadioButtonEml", "QRadioButton", "GroupBox1", 340, 32, 47, 17, u"*.eml", 1},
     {"JvRadioButtonMsg_OxMsg", "QRadioButton", "GroupBox1", 340, 55, 88, 17, u"*.msg (direkt)", 0},
@@ -138,14 +140,14 @@ TEST_F(FormMainTest, TabOrderWithTheSelectedOptionOnly) {
     } while (w != Control("JvDirectoryEditSrc"));
     return names;
   };
-  EXPECT_EQ(chain(),
-            (QStringList{"JvDirectoryEditSrc", "ButtonDoIt", "JvRadioButtonEml", "CheckBoxPreString",
-                         "CheckBoxAbsender", "CheckBoxBackup", "FileListBox1", "ListBox2", "ListBox3", "ListBox4"}));
+  EXPECT_EQ(chain(), (QStringList{"JvDirectoryEditSrc", "ButtonDoIt", "JvRadioButtonEml", "CheckBoxPreString",
+                                  "CheckBoxAbsender", "CheckBoxBackup", "CheckBoxWindowsNames", "FileListBox1",
+                                  "ListBox2", "ListBox3", "ListBox4"}));
   test::TOutlookRegistration outlook(&Form);
   Control<QRadioButton>("JvRadioButtonMsg_Outlook")->click();
-  EXPECT_EQ(chain(),
-            (QStringList{"JvDirectoryEditSrc", "ButtonDoIt", "CheckBoxPreString", "CheckBoxAbsender", "CheckBoxBackup",
-                         "JvRadioButtonMsg_Outlook", "FileListBox1", "ListBox2", "ListBox3", "ListBox4"}));
+  EXPECT_EQ(chain(), (QStringList{"JvDirectoryEditSrc", "ButtonDoIt", "CheckBoxPreString", "CheckBoxAbsender",
+                                  "CheckBoxBackup", "CheckBoxWindowsNames", "JvRadioButtonMsg_Outlook", "FileListBox1",
+                                  "ListBox2", "ListBox3", "ListBox4"}));
 }
 
 TEST_F(FormMainTest, TitleWithTheVersion) {

@@ -120,6 +120,7 @@ TEST_F(SettingsTest, FirstRunWritesTheFileLineByLine) {
                                   "JvRadioButtonEml_Checked=TRUE\n"
                                   "JvRadioButtonMsg_OxMsg_Checked=FALSE\n"
                                   "JvRadioButtonMsg_Outlook_Checked=FALSE\n"
+                                  "CheckBoxWindowsNames_Checked=FALSE\n"
                                   "\n"
                                   "[FormMain\\JvStrHolderDirs_Strings]\n"
                                   "Item0=C:\\Mails\n"
@@ -358,7 +359,7 @@ TEST_F(SettingsTest, WhatTheProgramDoesNotOwnStays) {
       << text.constData();
   EXPECT_TRUE(text.contains("\r\nCheckBoxPreString_Checked=TRUE\r\n"));
   EXPECT_TRUE(
-      text.endsWith("JvRadioButtonMsg_Outlook_Checked=FALSE\r\n\r\n"
+      text.endsWith("JvRadioButtonMsg_Outlook_Checked=FALSE\r\nCheckBoxWindowsNames_Checked=FALSE\r\n\r\n"
                     "[FormMain\\JvStrHolderDirs_Strings]\r\nCount=0\r\n\r\n"))
       << text.constData();
   // A further run changes nothing.

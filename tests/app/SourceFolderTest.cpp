@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
@@ -381,9 +382,11 @@ TEST_F(SourceFolderTest, TickDuringAScanDialogDoesNotRescan) {
 
 TEST_F(SourceFolderTest, TickDuringAnApplyRunDoesNotRescan) {
   test::WriteFile(Dir.path(), "a.eml", Mail);
-  // Read-only: its date cannot be set, so the run stops at an error dialog for it.
-  test::WriteFile(Dir.path(), "b.eml", "From: b@x.de\r\nDate: 1 Jan 2015 00:00:00 +0000\r\n\r\n");
-  QFile(Dir.path() + "/b.eml").setPermissions(QFileDevice::ReadOwner);
+  // With the sender and names for Windows, "b_at_x_de_b?.eml" is refused, so the run stops at an
+  // error dialog for it.
+  test::WriteFile(Dir.path(), "b?.eml", "From: b@x.de\r\nDate: 1 Jan 2015 00:00:00 +0000\r\n\r\n");
+  Form.findChild<QCheckBox*>("CheckBoxAbsender")->setChecked(true);
+  Form.findChild<QCheckBox*>("CheckBoxWindowsNames")->setChecked(true);
   Edit()->setText(Dir.path());
   Scans.clear();
   int scansDuringRun = -1;

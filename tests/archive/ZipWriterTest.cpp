@@ -89,6 +89,9 @@ TEST_F(ZipWriter, ArchiveIsNoWiderThanItsFiles) {
       {"private mails", {0600, 0600}, 0600},
       {"one private among readable ones", {0644, 0600}, 0600},
       {"group-readable", {0640, 0640}, 0640},
+      // Read-only mails: the archive stays readable and writable for its owner.
+      {"read-only mails", {0444, 0644}, 0644},
+      {"owner-read-only mail", {0400, 0644}, 0600},
   };
   const mode_t mask = ::umask(022);
   for (const auto& c : cases) {

@@ -59,8 +59,8 @@ TEST(CliApply, RenamesRedatesAndSummarises) {
   const TRun run = Apply({"--sender", "--yes", "--no-backup", dir.path()});
   EXPECT_EQ(run.Status, cli::ExitOk) << run.Err.toStdString();
   EXPECT_EQ(run.Out,
-            "renamed\tAngebot.eml\tHans_Angebot.eml\t2015-02-03T09:15:00+01:00\t\n"
-            "redated\tHans_b.eml\tHans_b.eml\t2015-02-03T09:15:00+01:00\t\n"
+            "renamed\tAngebot.eml\tHans_Angebot.eml\t2015-02-03T09:15:00+01:00\t\t\n"
+            "redated\tHans_b.eml\tHans_b.eml\t2015-02-03T09:15:00+01:00\t\t\n"
             "summary\tfiles=2\trenamed=1\tredated=1\tunchanged=0\tskipped=0\n");
   EXPECT_EQ(Files(dir.path()), (QStringList{"Hans_Angebot.eml", "Hans_b.eml"}));
 
@@ -75,23 +75,31 @@ TEST(CliApply, AsksFirstAndTellsSkippedFiles) {
   Mail(dir.path(), "a.eml", "A <a@x>");
   Mail(dir.path(), "ro.eml", "A <a@x>");
   ::chmod(QFile::encodeName(dir.path() + "/ro.eml").constData(), 0444);
+  test::WriteFile(dir.path(), "leer.eml", "");  // 0 bytes: no mail
 
   const TRun no = Apply({"--date", dir.path()}, "n\n");
   EXPECT_EQ(no.Status, cli::ExitSomeFailed);
   EXPECT_TRUE(no.Err.startsWith("Möchten Sie die Änderungen jetzt durchführen? [j/N] ")) << no.Err.toStdString();
   EXPECT_EQ(no.Out, "");
-  EXPECT_EQ(Files(dir.path()), (QStringList{"a.eml", "ro.eml"}));
+  EXPECT_EQ(Files(dir.path()), (QStringList{"a.eml", "leer.eml", "ro.eml"}));
 
+  // The read-only mail of one's own is renamed and re-dated like the others, also with the
+  // backup; the empty file is skipped with its reason.
   const TRun yes = Apply({"--date", dir.path()}, "j\n");
   EXPECT_EQ(yes.Status, cli::ExitSomeFailed);
-  EXPECT_TRUE(yes.Out.contains("skipped\tro.eml\t20150203_ro.eml\t\tdate failed: read-only\n"))
+  EXPECT_TRUE(yes.Out.contains("renamed\tro.eml\t20150203_ro.eml\t2015-02-03T09:15:00+01:00\t\t\n"))
       << yes.Out.toStdString();
-  EXPECT_TRUE(yes.Err.contains("Fehler: Das Datum der Datei \"ro.eml\" konnte nicht geändert werden"));
+  EXPECT_TRUE(
+      yes.Out.contains("skipped\tleer.eml\tleer.eml\t\tDie Datei konnte nicht als Mail gelesen werden.\t"
+                       "unreadable\n"))
+      << yes.Out.toStdString();
+  EXPECT_TRUE(yes.Err.contains("Fehler: Die Datei \"leer.eml\" konnte nicht eingelesen"));
   const QStringList archives = QDir(dir.path()).entryList({"*_EmailBackup.zip"}, QDir::Files);
   ASSERT_EQ(archives.size(), 1);
-  EXPECT_EQ(Files(dir.path()).size(), 3);
+  EXPECT_EQ(Files(dir.path()).size(), 4);
   EXPECT_TRUE(yes.Out.contains("\tbackup=" + dir.path() + "/" + archives[0] + "\n"));
-  EXPECT_EQ(platform::LastWriteTime(dir.path() + "/20150203_ro.eml"), FileTime);
+  EXPECT_EQ(platform::LastWriteTime(dir.path() + "/20150203_ro.eml"),
+            QDateTime(QDate(2015, 2, 3), QTime(8, 15), Qt::UTC));
 }
 
 // A new name the rule refuses is reported by its reason, the names escaped; JSON carries the
@@ -102,12 +110,13 @@ TEST(CliApply, RefusedNamesAndJson) {
   Mail(dir.path(), "c.eml", "=?UTF-8?Q?Evil=1B[31m?= <e@x.de>");
   const TRun tsv = Apply({"-sy", "--no-backup", dir.path()});
   EXPECT_EQ(tsv.Status, cli::ExitSomeFailed);
+  // The control character of the sender becomes "_"; one in the rest of the name is refused.
   EXPECT_EQ(tsv.Out,
-            "skipped\ta\\x1b.eml\ta\\x1b.eml\t\trefused: control\n"
-            "skipped\tc.eml\tc.eml\t\trefused: control\n"
-            "summary\tfiles=2\trenamed=0\tredated=0\tunchanged=0\tskipped=2\n");
+            "skipped\ta\\x1b.eml\ta\\x1b.eml\t\tDer neue Name enthält Steuerzeichen.\tcontrol\n"
+            "renamed\tc.eml\tEvil_[31m_c.eml\t2015-02-03T09:15:00+01:00\t\t\n"
+            "summary\tfiles=2\trenamed=1\tredated=0\tunchanged=0\tskipped=1\n");
   EXPECT_FALSE(tsv.Err.contains('\x1b')) << tsv.Err.toStdString();
-  EXPECT_EQ(Files(dir.path()), (QStringList{"a\x1b.eml", "c.eml"}));
+  EXPECT_EQ(Files(dir.path()), (QStringList{"Evil_[31m_c.eml", "a\x1b.eml"}));
 
   const TRun json = Apply({"-y", "--no-backup", "--format=json", dir.path()});
   EXPECT_EQ(json.Status, cli::ExitOk) << json.Err.toStdString();
@@ -121,7 +130,8 @@ TEST(CliApply, RefusedNamesAndJson) {
   EXPECT_EQ(first["new_time"].toString(), "2015-02-03T09:15:00+01:00");
   const QJsonObject summary = QJsonDocument::fromJson(lines[2].toUtf8()).object();
   EXPECT_TRUE(summary["summary"].toBool());
-  EXPECT_EQ(summary["redated"].toInt(), 2);
+  EXPECT_EQ(summary["redated"].toInt(), 1);
+  EXPECT_EQ(summary["renamed"].toInt(), 1);  // without --sender the sender part goes again
 }
 
 TEST(CliApply, UsageErrors) {

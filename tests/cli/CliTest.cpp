@@ -228,12 +228,13 @@ TEST(Cli, PreviewEscapesNamesAndMarksRefusals) {
   EXPECT_EQ(column(sender.Out, 4, 0), "c\\\\x41.eml");
   EXPECT_EQ(column(sender.Out, 4, 2), "Hans_c\\\\x41.eml");
   EXPECT_EQ(column(sender.Out, 4, 4), "ok");
-  EXPECT_EQ(column(sender.Out, 5, 4), "refused");
-  EXPECT_EQ(column(sender.Out, 5, 5), rename::NameRefusalText(rename::TNameRefusal::Control));
-  EXPECT_EQ(column(sender.Out, 5, 6), "control");
-  EXPECT_EQ(column(sender.Out, 6, 4), "refused");
-  EXPECT_EQ(column(sender.Out, 6, 6), "bidi");
-  EXPECT_EQ(column(sender.Out, 7, 4), "refused");
+  // Controls of the sender become "_" in the sender part: those names are fine.
+  EXPECT_EQ(column(sender.Out, 5, 2), "Evil_[31m_d.eml");
+  EXPECT_EQ(column(sender.Out, 5, 4), "ok");
+  EXPECT_EQ(column(sender.Out, 6, 2), "_gnp__e.eml");
+  EXPECT_EQ(column(sender.Out, 6, 4), "ok");
+  EXPECT_EQ(column(sender.Out, 7, 2), "Hans__x_kaputt.eml");
+  EXPECT_EQ(column(sender.Out, 7, 4), "ok");
   // The unreadable mail is named escaped in its row and in the warning.
   EXPECT_EQ(column(msg.Out, 1, 0), "f\\x1b.msg");
   EXPECT_EQ(column(msg.Out, 1, 4), "unreadable");

@@ -155,10 +155,15 @@ TEST(CliNameOutput, ApplyRowOfRefusedName) {
   file.CurrentNameBytes = file.OldNameBytes;
   file.NewNameBytes = "Evil\x1b_a\xe2\x80\xae.eml";
   file.Outcome = rename::TApplyOutcome::RenameFailed;
-  file.Errno = EINVAL;
-  EXPECT_EQ(cli::ApplyTsvRow(file), "skipped\ta\\u202e.eml\ta\\u202e.eml\t\trefused: control\n");
+  file.Reason = rename::NameRefusalText(rename::TNameRefusal::Control);
+  file.Code = rename::NameRefusalKey(rename::TNameRefusal::Control);
+  // The reason in German, then the code word for scripts.
+  EXPECT_EQ(cli::ApplyTsvRow(file),
+            QString::fromUtf8(
+                "skipped\ta\\u202e.eml\ta\\u202e.eml\t\tDer neue Name enth\xc3\xa4lt Steuerzeichen.\tcontrol\n"));
   const QJsonObject object = QJsonDocument::fromJson(cli::ApplyJsonRow(file).toUtf8()).object();
   EXPECT_EQ(object["state"].toString(), "skipped");
-  EXPECT_EQ(object["reason"].toString(), "refused: control");
+  EXPECT_EQ(object["reason"].toString(), file.Reason);
+  EXPECT_EQ(object["code"].toString(), "control");
   EXPECT_EQ(QByteArray::fromBase64(object["current_name_base64"].toString().toLatin1()), file.OldNameBytes);
 }

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "platform/FileOps.h"
 #include "platform/FileTimes.h"
+#include "platform/Handles.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -92,9 +93,24 @@ TEST_F(FileOps, TimeTheFileSystemCannotHoldIsPutBack) {
   }
 }
 
+TEST_F(FileOps, ReadOnlyFileOfOnesOwnGetsItsTime) {
+  // Setting times needs ownership, not write permission.
+  for (const mode_t mode : {0444, 0400, 0000}) {
+    const QString path = test::WriteFile(Dir.path(), QStringLiteral("ro%1.eml").arg(mode, 0, 8), "A");
+    test::SetMTime(path, Old);
+    ::chmod(QFile::encodeName(path).constData(), mode);
+    EXPECT_EQ(platform::SetLastWriteTime(path, Mail), mode == 0000 && ::geteuid() != 0 ? EACCES : 0) << mode;
+    if (mode != 0000 || ::geteuid() == 0) {
+      EXPECT_EQ(platform::LastWriteTime(path), Mail) << mode;
+    }
+  }
+}
+
 TEST_F(FileOps, RefusedFilesKeepTheirTime) {
+  // A read-only file of another user: refused also for root, who could set it.
   const QString readOnly = test::WriteFile(Dir.path(), "ro.eml", "A");
   ::chmod(QFile::encodeName(readOnly).constData(), 0444);
+  const bool othersFile = ::geteuid() == 0 && ::chown(QFile::encodeName(readOnly).constData(), 65534, 65534) == 0;
   const QString target = test::WriteFile(Dir.path(), "target.eml", "T");
   ASSERT_EQ(::symlink("target.eml", QFile::encodeName(Path("link.eml")).constData()), 0);
   QDir(Dir.path()).mkdir("folder.eml");
@@ -109,7 +125,7 @@ TEST_F(FileOps, RefusedFilesKeepTheirTime) {
     QDateTime Instant;
     int Error;
   } cases[] = {
-      {"read-only, also for root", readOnly, Mail, platform::ReadOnlyFileError},
+      {"read-only of another user, also for root", readOnly, Mail, othersFile ? platform::ReadOnlyFileError : 0},
       {"symbolic link", Path("link.eml"), Mail, ELOOP},
       {"folder", Path("folder.eml"), Mail, EISDIR},
       {"held by another program", locked, Mail, EWOULDBLOCK},
@@ -118,7 +134,90 @@ TEST_F(FileOps, RefusedFilesKeepTheirTime) {
   };
   for (const auto& c : cases) EXPECT_EQ(platform::SetLastWriteTime(c.Path, c.Instant), c.Error) << c.Name;
   ::close(lockFd);
-  for (const QString& path : {readOnly, target, locked})
-    EXPECT_EQ(platform::LastWriteTime(path), Old) << path.toStdString();
+  for (const QString& path : {target, locked}) EXPECT_EQ(platform::LastWriteTime(path), Old) << path.toStdString();
+  if (othersFile) {
+    EXPECT_EQ(platform::LastWriteTime(readOnly), Old);
+  }
   EXPECT_EQ(platform::SetLastWriteTime(locked, Mail), 0);  // the lock is gone
+}
+
+namespace {
+
+// A file system that knows neither RENAME_NOREPLACE nor hard links (several FUSE file systems),
+// as the rename's seam sees it.
+int NoFlag(int, const char*, const char*) {
+  errno = EINVAL;
+  return -1;
+}
+int NoLinks(int, const char*, const char*) {
+  errno = EPERM;
+  return -1;
+}
+
+class PlaceholderRename : public FileOps {
+ protected:
+  PlaceholderRename() { Saved = platform::SetRenameCallsForTests({&NoFlag, &NoLinks}); }
+  ~PlaceholderRename() override { platform::SetRenameCallsForTests(Saved); }
+  int Rename(const QByteArray& AOld, const QByteArray& ANew, platform::TFileSystemKind AKind) {
+    const platform::TFd dir(::open(QFile::encodeName(Dir.path()).constData(), O_RDONLY | O_DIRECTORY));
+    return platform::RenameNoReplaceAt(dir.Get(), AOld, ANew, AKind);
+  }
+  platform::TRenameCalls Saved;
+};
+
+}  // namespace
+
+TEST_F(PlaceholderRename, RenamesWithoutFlagAndLinksNeverReplacing) {
+  using platform::TFileSystemKind;
+  struct TCase {
+    const char* Name;
+    QByteArray Old;
+    QByteArray New;
+    bool NewExists;
+    TFileSystemKind Kind;
+    int Expected;
+  };
+  const TCase cases[] = {
+      {"free_name", "a.eml", "b.eml", false, TFileSystemKind::Posix, 0},
+      {"taken_name", "c.eml", "d.eml", true, TFileSystemKind::Posix, EEXIST},
+      {"free_name_on_fat", "e.eml", "f.eml", false, TFileSystemKind::Fat, 0},
+  };
+  for (const auto& c : cases) {
+    test::WriteFile(Dir.path(), QString::fromUtf8(c.Old), "mail " + c.Old);
+    if (c.NewExists) test::WriteFile(Dir.path(), QString::fromUtf8(c.New), "other");
+    EXPECT_EQ(Rename(c.Old, c.New, c.Kind), c.Expected) << c.Name;
+    if (c.Expected == 0) {
+      EXPECT_EQ(Content(Path(QString::fromUtf8(c.New))), "mail " + c.Old) << c.Name;
+      EXPECT_FALSE(QFile::exists(Path(QString::fromUtf8(c.Old)))) << c.Name;
+    } else {
+      EXPECT_EQ(Content(Path(QString::fromUtf8(c.New))), "other") << c.Name;
+      EXPECT_EQ(Content(Path(QString::fromUtf8(c.Old))), "mail " + c.Old) << c.Name;
+    }
+  }
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);  // no placeholder left
+}
+
+TEST_F(PlaceholderRename, EinvalOnWindowsKindIsTheCharacter) {
+  test::WriteFile(Dir.path(), "a.eml", "A");
+  // On FAT, "?" is what the file system refuses: the rename says so, not "not supported".
+  EXPECT_EQ(Rename("a.eml", "Re_ Hans?.eml", platform::TFileSystemKind::Fat), platform::NameNotAllowedError);
+  EXPECT_TRUE(QFile::exists(Path("a.eml")));
+  EXPECT_FALSE(QFile::exists(Path("Re_ Hans?.eml")));
+}
+
+TEST_F(PlaceholderRename, PlaceholderOfAKilledRunIsKnownAndRemoved) {
+  test::WriteFile(Dir.path(), "a.eml", "A");
+  test::WriteFile(Dir.path(), "b.eml", platform::PlaceholderContent("a.eml"));  // killed after the create
+  test::WriteFile(Dir.path(), "c.eml", platform::PlaceholderContent("x.eml"));  // for another file
+  test::WriteFile(Dir.path(), "d.eml", platform::PlaceholderContent("a.eml") + "!");
+  const platform::TFd dir(::open(QFile::encodeName(Dir.path()).constData(), O_RDONLY | O_DIRECTORY));
+  EXPECT_TRUE(platform::IsPlaceholderFor(dir.Get(), "b.eml", "a.eml"));
+  EXPECT_FALSE(platform::IsPlaceholderFor(dir.Get(), "c.eml", "a.eml"));
+  EXPECT_FALSE(platform::IsPlaceholderFor(dir.Get(), "c.eml", "x.eml"));  // x.eml is gone: not ours to judge
+  EXPECT_FALSE(platform::IsPlaceholderFor(dir.Get(), "d.eml", "a.eml"));
+  EXPECT_FALSE(platform::IsPlaceholderFor(dir.Get(), "a.eml", "a.eml"));
+  EXPECT_TRUE(platform::RemovePlaceholderFor(dir.Get(), "b.eml", "a.eml"));
+  EXPECT_FALSE(QFile::exists(Path("b.eml")));
+  EXPECT_EQ(Rename("a.eml", "b.eml", platform::TFileSystemKind::Posix), 0);
+  EXPECT_EQ(Content(Path("b.eml")), "A");
 }

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "archive/ZipWriter.h"
 #include "extract/Automation.h"
+#include "platform/FileOps.h"
 #include "platform/FileTimes.h"
 #include "rename/ApplyRun.h"
 #include "rename/Journal.h"
@@ -58,45 +59,62 @@ class ApplyRunTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ApplyRunTest, NameClashesAndRunningAgainCompletesIt) {
-  // "a.eml" wants "S_a.eml", which belongs to a file further down that moves on to "T_S_a.eml".
+TEST_F(ApplyRunTest, NameClashesGetCountersAndRunningAgainChangesNothing) {
+  // "a.eml" wants "S_a.eml", which another file has at its turn (it moves on to "T_S_a.eml"
+  // later): "a.eml" gets "S_a (2).eml".
   Mail("a.eml", "S <s@x>");
   Mail("S_a.eml", "T <t@x>");
-  // "r.eml" and "S_S_r.eml" both want "S_r.eml": the first gets it.
+  // "r.eml" and "S_S_r.eml" both want "S_r.eml": the first gets it, the second " (2)".
   Mail("r.eml", "S <s@x>");
   Mail("S_S_r.eml", "S <s@x>");
   const QByteArray rContent = Content(Path("r.eml")), ssrContent = Content(Path("S_S_r.eml"));
 
-  const TApplyResult first = Run.ChangeFileNames(Dir.path(), SenderOnly);
-  EXPECT_EQ(Outcomes(first), (QList{TApplyOutcome::RenameFailed, TApplyOutcome::Renamed, TApplyOutcome::Renamed,
-                                    TApplyOutcome::RenameFailed}));
-  EXPECT_EQ(Reporter.Texts("error"), (QStringList{RenameErrorText("a.eml"), RenameErrorText("S_S_r.eml")}));
-  EXPECT_EQ(Files(), (QStringList{"S_S_r.eml", "S_r.eml", "T_S_a.eml", "a.eml"}));
-  EXPECT_EQ(Time("a.eml"), FileTime);  // not renamed: name and time as they were
-  EXPECT_EQ(Time("S_S_r.eml"), FileTime);
-  EXPECT_EQ(Time("S_r.eml"), MailTime);
-  EXPECT_EQ(Content(Path("S_r.eml")), rContent);
-  EXPECT_EQ(Content(Path("S_S_r.eml")), ssrContent);
+  // The preview shows the same names (rows in the listing's order: a, r, S_a, S_S_r).
+  const TScanResult preview = Scan.ReadFiles(Dir.path(), SenderOnly);
+  QStringList previewNames;
+  for (const auto& row : preview.Rows) previewNames << row.NewName;
+  EXPECT_EQ(previewNames, (QStringList{"S_a (2).eml", "S_r.eml", "T_S_a.eml", "S_r (2).eml"}));
 
-  Reporter.FEntries.clear();
+  const TApplyResult first = Run.ChangeFileNames(Dir.path(), SenderOnly);
+  EXPECT_EQ(Outcomes(first),
+            (QList{TApplyOutcome::Renamed, TApplyOutcome::Renamed, TApplyOutcome::Renamed, TApplyOutcome::Renamed}));
+  EXPECT_TRUE(first.Files[0].Counted);
+  EXPECT_EQ(Reporter.Texts("error"), QStringList{});
+  EXPECT_EQ(Files(), (QStringList{"S_a (2).eml", "S_r (2).eml", "S_r.eml", "T_S_a.eml"}));
+  EXPECT_EQ(Time("S_a (2).eml"), MailTime);
+  EXPECT_EQ(Content(Path("S_r.eml")), rContent);
+  EXPECT_EQ(Content(Path("S_r (2).eml")), ssrContent);
+
+  // No second counter, nothing to do.
   const TApplyResult second = Run.ChangeFileNames(Dir.path(), SenderOnly);
-  EXPECT_EQ(Files(), (QStringList{"S_S_r.eml", "S_a.eml", "S_r.eml", "T_S_a.eml"}));
-  EXPECT_EQ(Time("S_a.eml"), MailTime);
-  EXPECT_EQ(Reporter.Texts("error"), QStringList{RenameErrorText("S_S_r.eml")});  // still taken
+  EXPECT_EQ(Outcomes(second), (QList{TApplyOutcome::Unchanged, TApplyOutcome::Unchanged, TApplyOutcome::Unchanged,
+                                     TApplyOutcome::Unchanged}));
+  EXPECT_EQ(Files(), (QStringList{"S_a (2).eml", "S_r (2).eml", "S_r.eml", "T_S_a.eml"}));
 }
 
-TEST_F(ApplyRunTest, ReadOnlyFileIsRenamedButKeepsItsTime) {
+TEST_F(ApplyRunTest, CaseCollisionsCountOnCaseInsensitiveFileSystems) {
+  Mail("a.eml", "s <s@x>");
+  Mail("S_A.eml", "", "");  // no sender, no date: stays
+  platform::SetFileSystemKindForTests(platform::TFileSystemKind::Fat);
+  const TApplyResult fat = Run.ChangeFileNames(Dir.path(), SenderOnly);
+  platform::SetFileSystemKindForTests(std::nullopt);
+  EXPECT_EQ(Files(), (QStringList{"S_A.eml", "s_a (2).eml"}));
+  EXPECT_EQ(fat.Files[0].Outcome, TApplyOutcome::Renamed);
+}
+
+TEST_F(ApplyRunTest, ReadOnlyFileOfOnesOwnIsRenamedAndRedated) {
   ::chmod(QFile::encodeName(Mail("ro.eml", "S <s@x>")).constData(), 0444);
+  ::chmod(QFile::encodeName(Mail("ro2.eml", "S <s@x>")).constData(), 0400);
   Mail("nodate.eml", "S <s@x>", "");  // no date: the time stays, no message
   Mail("same.eml", "", "");           // nothing to change
   const TApplyResult result = Run.ChangeFileNames(Dir.path(), SenderOnly);
-  EXPECT_EQ(Outcomes(result), (QList{TApplyOutcome::Renamed, TApplyOutcome::DateFailed, TApplyOutcome::Unchanged}));
-  EXPECT_EQ(Files(), (QStringList{"S_nodate.eml", "S_ro.eml", "same.eml"}));
-  EXPECT_EQ(Time("S_ro.eml"), FileTime);
+  EXPECT_EQ(Outcomes(result),
+            (QList{TApplyOutcome::Renamed, TApplyOutcome::Renamed, TApplyOutcome::Renamed, TApplyOutcome::Unchanged}));
+  EXPECT_EQ(Files(), (QStringList{"S_nodate.eml", "S_ro.eml", "S_ro2.eml", "same.eml"}));
+  EXPECT_EQ(Time("S_ro.eml"), MailTime);
+  EXPECT_EQ(Time("S_ro2.eml"), MailTime);
   EXPECT_EQ(Time("S_nodate.eml"), FileTime);
-  EXPECT_EQ(
-      Reporter.Texts("error"),
-      QStringList{"Das Datum der Datei \"ro.eml\" konnte nicht geändert werden und die Datei wird übersprungen."});
+  EXPECT_EQ(Reporter.Texts("error"), QStringList{});
 }
 
 TEST_F(ApplyRunTest, VanishedFileIsReportedAndTheRunGoesOn) {
@@ -110,11 +128,12 @@ TEST_F(ApplyRunTest, VanishedFileIsReportedAndTheRunGoesOn) {
   Run.SetHooks(hooks);
   const TApplyResult result = Run.ChangeFileNames(Dir.path(), SenderOnly);
   EXPECT_EQ(Outcomes(result), (QList{TApplyOutcome::Renamed, TApplyOutcome::Vanished, TApplyOutcome::Renamed}));
-  EXPECT_EQ(Reporter.Texts("error"), QStringList{UnreadableErrorText("b.eml")});
+  EXPECT_EQ(Reporter.Texts("error"), QStringList{VanishedErrorText("b.eml")});
+  EXPECT_EQ(result.Files[1].Code, "vanished");
   EXPECT_EQ(Files(), (QStringList{"S_a.eml", "S_c.eml"}));
 }
 
-TEST_F(ApplyRunTest, NameThatLeavesTheFolderIsNotApplied) {
+TEST_F(ApplyRunTest, SenderWithSlashesStaysInTheFolder) {
   QDir(Dir.path()).mkpath("sub/x_");
   struct TCase {
     const char* Sender;
@@ -122,13 +141,78 @@ TEST_F(ApplyRunTest, NameThatLeavesTheFolderIsNotApplied) {
   } cases[] = {{"\"a/b\" <a@x>", "slash.eml"}, {"\"../../sub/x\" <a@x>", "dots.eml"}};
   for (const auto& c : cases) Mail(c.File, c.Sender);
   const TApplyResult result = Run.ChangeFileNames(Dir.path(), SenderOnly);
-  EXPECT_EQ(Outcomes(result), (QList{TApplyOutcome::RenameFailed, TApplyOutcome::RenameFailed}));
-  EXPECT_EQ(result.Files[1].NewName, "a/b_slash.eml");
-  EXPECT_EQ(Reporter.Texts("error"), (QStringList{RenameErrorText("dots.eml", TNameRefusal::Slash),
-                                                  RenameErrorText("slash.eml", TNameRefusal::Slash)}));
-  EXPECT_EQ(Files(), (QStringList{"dots.eml", "slash.eml"}));
+  EXPECT_EQ(Outcomes(result), (QList{TApplyOutcome::Renamed, TApplyOutcome::Renamed}));
+  EXPECT_EQ(result.Files[1].NewName, "a_b_slash.eml");
+  EXPECT_EQ(Reporter.Texts("error"), QStringList{});
+  EXPECT_EQ(Files(), (QStringList{"______sub_x_dots.eml", "a_b_slash.eml"}));
   EXPECT_TRUE(QDir(Path("sub/x_")).isEmpty());
-  EXPECT_EQ(Time("slash.eml"), FileTime);
+  EXPECT_EQ(Time("a_b_slash.eml"), MailTime);
+}
+
+TEST_F(ApplyRunTest, NamesFitTheFileSystemOrAreNeverTried) {
+  // On FAT the sender part is made to fit; a "?" in the rest of the name (a file copied there
+  // from elsewhere; here the answer of statfs is faked) is refused with its reason.
+  Mail("a.eml", "\"Re: Hans?\" <h@x>");
+  Mail("x?.eml", "S <s@x>");
+  platform::SetFileSystemKindForTests(platform::TFileSystemKind::Fat);
+  const TScanResult preview = Scan.ScanFiles(Dir.path(), {"a.eml", "x?.eml"}, SenderOnly);
+  const TApplyResult result = Run.ChangeFileNames(Dir.path(), SenderOnly);
+  platform::SetFileSystemKindForTests(std::nullopt);
+  EXPECT_EQ(preview.Rows[0].Refusal, TNameRefusal::None);
+  EXPECT_EQ(preview.Rows[1].Refusal, TNameRefusal::WindowsCharacter);
+  EXPECT_EQ(Outcomes(result), (QList{TApplyOutcome::Renamed, TApplyOutcome::RenameFailed}));
+  EXPECT_EQ(result.Files[1].Code, "windows-character");
+  EXPECT_EQ(Reporter.Texts("error"), QStringList{RenameErrorText("x?.eml", TNameRefusal::WindowsCharacter)});
+  EXPECT_EQ(Files(), (QStringList{"Re_ Hans__a.eml", "x?.eml"}));
+}
+
+TEST_F(ApplyRunTest, EmptyFileIsUnreadableNotOk) {
+  test::WriteFile(Dir.path(), "empty.eml", "");
+  const TScanResult preview = Scan.ScanFiles(Dir.path(), {"empty.eml"}, SenderOnly);
+  EXPECT_EQ(preview.Rows[0].State, TRowState::Unreadable);
+  const TApplyResult result = Run.ChangeFileNames(Dir.path(), SenderOnly);
+  EXPECT_EQ(Outcomes(result), QList{TApplyOutcome::Unreadable});
+  EXPECT_EQ(result.Files[0].Code, "unreadable");
+  EXPECT_FALSE(result.Files[0].Reason.isEmpty());
+}
+
+namespace {
+
+int NoFlag(int, const char*, const char*) {
+  errno = EINVAL;
+  return -1;
+}
+int NoLinks(int, const char*, const char*) {
+  errno = EPERM;
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(ApplyRunTest, RenamesOnAMountWithoutNoReplaceAndLinks) {
+  Mail("a.eml", "S <s@x>");
+  Mail("b.eml", "S <s@x>");
+  Mail("S_b.eml", "", "");  // taken: b.eml gets a counter, nothing is replaced
+  const QByteArray bContent = Content(Path("b.eml")), takenContent = Content(Path("S_b.eml"));
+  const platform::TRenameCalls saved = platform::SetRenameCallsForTests({&NoFlag, &NoLinks});
+  const TApplyResult result = Run.ChangeFileNames(Dir.path(), SenderOnly);
+  platform::SetRenameCallsForTests(saved);
+  EXPECT_EQ(Outcomes(result), (QList{TApplyOutcome::Renamed, TApplyOutcome::Renamed, TApplyOutcome::Unchanged}));
+  EXPECT_EQ(Files(), (QStringList{"S_a.eml", "S_b (2).eml", "S_b.eml"}));
+  EXPECT_EQ(Content(Path("S_b (2).eml")), bContent);
+  EXPECT_EQ(Content(Path("S_b.eml")), takenContent);
+}
+
+TEST_F(ApplyRunTest, PlaceholderOfAKilledRunIsTakenOver) {
+  Mail("a.eml", "S <s@x>");
+  test::WriteFile(Dir.path(), "S_a.eml", platform::PlaceholderContent("a.eml"));
+  const TScanResult preview = Scan.ScanFiles(Dir.path(), {"a.eml"}, SenderOnly);
+  EXPECT_EQ(preview.Rows[0].NewName, "S_a.eml");  // the placeholder is no collision
+  const TApplyResult result = Run.ChangeFileNames(Dir.path(), SenderOnly);
+  // The placeholder was listed as a row of its own; by its turn it holds the renamed mail.
+  EXPECT_EQ(Outcomes(result), (QList{TApplyOutcome::Renamed, TApplyOutcome::Unchanged}));
+  EXPECT_EQ(Files(), QStringList{"S_a.eml"});
+  EXPECT_TRUE(Content(Path("S_a.eml")).startsWith("From: S"));
 }
 
 TEST_F(ApplyRunTest, OperationTellsItsStepsInOrder) {
@@ -325,9 +409,9 @@ class TFailingReporter : public test::TRecordingReporter {
 }  // namespace
 
 TEST_F(ApplyRunTest, OtherErrorEndsTheRunAtOnce) {
-  Mail("a.eml", "S <s@x>");
-  Mail("S_a.eml", "S <s@x>", "");  // holds the name "a.eml" wants
+  Mail("a?.eml", "S <s@x>");  // on FAT (as statfs is made to say) "S_a?.eml" is refused: a message
   Mail("b.eml", "S <s@x>");
+  platform::SetFileSystemKindForTests(platform::TFileSystemKind::Fat);
   TFailingReporter failing;
   TApplyRun run(Scan, failing);
   bool finished = false;
@@ -340,10 +424,11 @@ TEST_F(ApplyRunTest, OtherErrorEndsTheRunAtOnce) {
   } catch (const TApplyError& e) {
     EXPECT_EQ(e.Text(), "Sonstiger Fehler beim Dateizugriff");
   }
+  platform::SetFileSystemKindForTests(std::nullopt);
   EXPECT_FALSE(finished);  // no final scan, no animation
   EXPECT_EQ(busy, (QList{true, false}));
   EXPECT_EQ(failing.Texts("status").last(), "");
-  EXPECT_EQ(Files(), (QStringList{"S_a.eml", "a.eml", "b.eml"}));  // the rows after it are untouched
+  EXPECT_EQ(Files(), (QStringList{"a?.eml", "b.eml"}));  // the rows after it are untouched
   EXPECT_EQ(Time("b.eml"), FileTime);
 }
 
@@ -390,4 +475,45 @@ TEST_F(ApplyRunTest, OurOwnErrorKeepsItsTextAndFacts) {
     EXPECT_EQ(e.Code(), "apply-other");
     EXPECT_STREQ(e.what(), "dialog failed");
   }
+int ReadOnlyFileSystem(int, const char*, const char*) {
+  errno = EROFS;
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(ApplyRunTest, FolderWideFailureStopsTheRunWithOneMessage) {
+  for (const char* name : {"a.eml", "b.eml", "c.eml", "d.eml", "e.eml"}) Mail(name, "S <s@x>");
+  const platform::TRenameCalls saved = platform::SetRenameCallsForTests({&ReadOnlyFileSystem, nullptr});
+  const TApplyResult result = Run.ChangeFileNames(Dir.path(), SenderOnly);
+  platform::SetRenameCallsForTests(saved);
+  EXPECT_EQ(Outcomes(result), (QList{TApplyOutcome::RenameFailed, TApplyOutcome::RenameFailed,
+                                     TApplyOutcome::RenameFailed, TApplyOutcome::NotTried, TApplyOutcome::NotTried}));
+  EXPECT_TRUE(result.Stopped);
+  const QString reason = QStringLiteral("Der Datenträger ist schreibgeschützt.");
+  EXPECT_EQ(result.Files[0].Reason, reason);
+  EXPECT_EQ(result.Files[0].Code, "read-only-file-system");
+  const QStringList errors = Reporter.Texts("error");
+  ASSERT_EQ(errors.size(), StopAfterFailures + 1);
+  EXPECT_EQ(errors.first(), RenameErrorText("a.eml") + ' ' + reason);
+  EXPECT_EQ(errors.last(), StopText(reason, 2));
+  EXPECT_EQ(Files(), (QStringList{"a.eml", "b.eml", "c.eml", "d.eml", "e.eml"}));
+  for (const char* name : {"d.eml", "e.eml"}) EXPECT_EQ(Time(name), FileTime) << name;  // untouched
+}
+
+TEST_F(ApplyRunTest, RenamedFileWhoseTimeCannotBeSetIsNotSkipped) {
+  // A file of another user (root in CI makes one): renamed in the user's folder, but only its
+  // owner may set its time.
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to make";
+  const QString path = Mail("theirs.eml", "S <s@x>");
+  ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+  ::chmod(QFile::encodeName(path).constData(), 0444);
+  const TApplyResult result = Run.ChangeFileNames(Dir.path(), SenderOnly);
+  EXPECT_EQ(Outcomes(result), QList{TApplyOutcome::RenamedDateFailed});
+  EXPECT_EQ(result.SkippedCount(), 0);
+  EXPECT_EQ(result.RenamedDateFailedCount(), 1);
+  EXPECT_EQ(Files(), QStringList{"S_theirs.eml"});
+  EXPECT_EQ(Time("S_theirs.eml"), FileTime);
+  EXPECT_EQ(Reporter.Texts("error"),
+            QStringList{RenamedDateErrorText("theirs.eml", "S_theirs.eml", QStringLiteral("Keine Berechtigung."))});
 }

@@ -23,7 +23,7 @@ TEST(FileNameScheme, AbsenderString) {
       {"display_name", {u8"Hans Müller", "hans@x.de"}, u8"Hans Müller_"},
       {"address_when_no_name", {"", "info.service@shop"}, "info_service_at_shop_"},
       {"dot_in_name", {u8"Dr. Hans Müller", ""}, u8"Dr_ Hans Müller_"},
-      {"specials_stay", {"a/b: c*?\"<>|\\", ""}, "a/b: c*?\"<>|\\_"},
+      {"specials_stay_but_slash", {"a/b: c*?\"<>|\\", ""}, "a_b: c*?\"<>|\\_"},
       {"blanks_not_trimmed", {" x ", ""}, " x _"},
       {"no_sender", {"", ""}, ""},
   };

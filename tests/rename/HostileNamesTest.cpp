@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "archive/ZipWriter.h"
 #include "platform/FileOps.h"
+#include "rename/ApplyReasons.h"
 #include "rename/ApplyRun.h"
 #include "rename/FolderListing.h"
 
@@ -107,33 +108,34 @@ TEST_F(HostileNames, EveryRowEndsRightOrKeepsNameAndTime) {
        TApplyOutcome::RenameFailed,
        "20150203_.eml",
        false},
+      // Characters of the sender that no name may hold become "_" in the sender part.
       {"sender with ESC",
        "c.eml",
        "=?UTF-8?Q?A=1BB?= <a@x>",
        {},
        {TMailKind::Eml, false, true},
-       TNameRefusal::Control,
-       TApplyOutcome::RenameFailed,
-       "c.eml",
-       false},
+       TNameRefusal::None,
+       TApplyOutcome::Renamed,
+       "A_B_c.eml",
+       true},
       {"sender with a line break",
        "n.eml",
        "=?UTF-8?Q?A=0D=0AB?= <a@x>",
        {},
        {TMailKind::Eml, false, true},
-       TNameRefusal::Control,
-       TApplyOutcome::RenameFailed,
-       "n.eml",
-       false},
+       TNameRefusal::None,
+       TApplyOutcome::Renamed,
+       "A__B_n.eml",
+       true},
       {"sender with a right-to-left override",
        "b.eml",
        "=?UTF-8?Q?A=E2=80=AEgpj.exe?= <a@x>",
        {},
        {TMailKind::Eml, false, true},
-       TNameRefusal::Bidi,
-       TApplyOutcome::RenameFailed,
-       "b.eml",
-       false},
+       TNameRefusal::None,
+       TApplyOutcome::Renamed,
+       "A_gpj_exe_b.eml",
+       true},
       {"new name longer than NAME_MAX",
        longName,
        "Sender <s@x>",
@@ -149,7 +151,7 @@ TEST_F(HostileNames, EveryRowEndsRightOrKeepsNameAndTime) {
        "Wed, 1 Jan 1800 12:00:00 +0000",
        {TMailKind::Eml, false, true},
        TNameRefusal::None,
-       TApplyOutcome::DateFailed,
+       TApplyOutcome::RenamedDateFailed,
        "S_old.eml",
        false},
   };
@@ -194,8 +196,10 @@ TEST_F(HostileNames, EveryRowEndsRightOrKeepsNameAndTime) {
     const QString display = platform::DisplayName(row.OldName);
     if (row.Refusal != TNameRefusal::None)
       EXPECT_EQ(Reporter.Texts("error"), QStringList{RenameErrorText(display, row.Refusal)});
-    else if (row.Outcome == TApplyOutcome::DateFailed)
-      EXPECT_EQ(Reporter.Texts("error"), QStringList{DateErrorText(display)});
+    else if (row.Outcome == TApplyOutcome::RenamedDateFailed)
+      EXPECT_EQ(Reporter.Texts("error"),
+                QStringList{RenamedDateErrorText(display, platform::DisplayName(row.FinalName),
+                                                 ErrnoReason(platform::TimeNotHeldError).Text)});
     else
       EXPECT_TRUE(Reporter.Texts("error").isEmpty());
   }
@@ -236,10 +240,11 @@ TEST_F(HostileNames, LeftoverPairOfAKilledRenameIsFinished) {
   Mail("S_b.eml", "T <t@x>");
   const TScanOptions options{TMailKind::Eml, false, true};
   EXPECT_EQ(Run.ChangeFile(Folder(), "a.eml", options).Outcome, TApplyOutcome::Renamed);
-  EXPECT_EQ(Run.ChangeFile(Folder(), "b.eml", options).Outcome, TApplyOutcome::RenameFailed);
-  EXPECT_EQ(Names(), (QList<QByteArray>{"S_a.eml", "S_b.eml", "b.eml"}));
+  // A name another file has is no leftover: the file gets a counter.
+  EXPECT_EQ(Run.ChangeFile(Folder(), "b.eml", options).Outcome, TApplyOutcome::Renamed);
+  EXPECT_EQ(Names(), (QList<QByteArray>{"S_a.eml", "S_b (2).eml", "S_b.eml"}));
   EXPECT_EQ(Time("S_a.eml"), MailTime);
-  EXPECT_EQ(Time("b.eml"), FileTime);
+  EXPECT_EQ(Time("S_b (2).eml"), MailTime);
   EXPECT_EQ(Time("S_b.eml"), FileTime);
 }
 

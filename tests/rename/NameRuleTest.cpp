@@ -58,11 +58,15 @@ TEST(NameRule, FormNewFileNameKeepsForeignBytesAndRefusesOnlyChangedNames) {
   // A name that stays as it is is never refused, whatever it holds.
   name = FormNewFileName("a\tb.eml", QDateTime(), {}, true, true);
   EXPECT_EQ(name.Refusal, TNameRefusal::None);
-  // An encoded word that puts a control character into the sender part.
+  // An encoded word that puts a control character into the sender part: it becomes "_" there.
   name = FormNewFileName("x.eml", QDateTime(),
                          {"Evil\x1b"
                           "Name",
                           ""},
                          false, true);
+  EXPECT_EQ(name.Name, "Evil_Name_x.eml");
+  EXPECT_EQ(name.Refusal, TNameRefusal::None);
+  // A control character in the rest of the name is refused as before.
+  name = FormNewFileName("x\x1b.eml", QDateTime(), {"Hans", ""}, false, true);
   EXPECT_EQ(name.Refusal, TNameRefusal::Control);
 }

@@ -94,11 +94,13 @@ TEST_F(PreviewScanTest, UnreadableAndVanishedFilesKeepTheirRow) {
   EXPECT_EQ(result.VanishedCount, 1);
 }
 
-TEST_F(PreviewScanTest, EmptyFileHasNoDateAndNoSender) {
+TEST_F(PreviewScanTest, EmptyFileIsUnreadable) {
+  // A file of 0 bytes holds no mail: not "ok", and the apply run skips it.
   test::WriteFile(Dir.path(), "Re_ Termin_neu.eml", "");
   const TScanResult result = Scan.ReadFolder(QFile::encodeName(Dir.path()), {TMailKind::Eml, true, true});
   ASSERT_EQ(result.Rows.size(), 1);
-  EXPECT_EQ(result.Rows[0].State, TRowState::Read);
+  EXPECT_EQ(result.Rows[0].State, TRowState::Unreadable);
+  EXPECT_EQ(result.UnreadableCount, 1);
   EXPECT_EQ(result.Rows[0].NewName, "Re_ Termin_neu.eml");
   EXPECT_EQ(result.Rows[0].NewTimeText, "");
 }
