@@ -137,14 +137,14 @@ TEST_F(FormMainTest, TabOrderWithTheSelectedOptionOnly) {
     } while (w != Control("JvDirectoryEditSrc"));
     return names;
   };
-  EXPECT_EQ(chain(),
-            (QStringList{"JvDirectoryEditSrc", "ButtonDoIt", "JvRadioButtonEml", "CheckBoxPreString",
-                         "CheckBoxAbsender", "CheckBoxBackup", "FileListBox1", "ListBox2", "ListBox3", "ListBox4"}));
+  EXPECT_EQ(chain(), (QStringList{"JvDirectoryEditSrc", "ButtonDoIt", "JvRadioButtonEml", "CheckBoxPreString",
+                                  "CheckBoxAbsender", "CheckBoxBackup", "CheckBoxNameTemplate", "FileListBox1",
+                                  "ListBox2", "ListBox3", "ListBox4"}));
   test::TOutlookRegistration outlook(&Form);
   Control<QRadioButton>("JvRadioButtonMsg_Outlook")->click();
-  EXPECT_EQ(chain(),
-            (QStringList{"JvDirectoryEditSrc", "ButtonDoIt", "CheckBoxPreString", "CheckBoxAbsender", "CheckBoxBackup",
-                         "JvRadioButtonMsg_Outlook", "FileListBox1", "ListBox2", "ListBox3", "ListBox4"}));
+  EXPECT_EQ(chain(), (QStringList{"JvDirectoryEditSrc", "ButtonDoIt", "CheckBoxPreString", "CheckBoxAbsender",
+                                  "CheckBoxBackup", "JvRadioButtonMsg_Outlook", "CheckBoxNameTemplate", "FileListBox1",
+                                  "ListBox2", "ListBox3", "ListBox4"}));
 }
 
 TEST_F(FormMainTest, TitleWithTheVersion) {
