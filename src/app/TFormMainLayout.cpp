@@ -129,8 +129,10 @@ void TFormMain::CreateControls() {
   JvGIFAnimator1 = Named(new QLabel(GroupBox1), "JvGIFAnimator1");
   FAnimation = new TCompletionAnimation(JvGIFAnimator1, GroupBox1, ButtonDoIt, this);
 
-  // The name template, below the options: its field and preview need the width of the window.
-  NameTemplateBox1 = new TNameTemplateBox(PanelCenter);
+  // The name template: its choice among the options, its field and preview below them (only
+  // while it is chosen), where they have the width of the window.
+  NameTemplateBox1 = new TNameTemplateBox(PanelCenter, GroupBox1);
+  place(NameTemplateBox1->CheckBoxNameTemplate, 510, 32, 160, 17);
   NameTemplateBox1->setContentsMargins(S(5), S(2), S(5), S(2));
   center->addWidget(NameTemplateBox1);
 

@@ -9,11 +9,12 @@ const QString TNameTemplateBox::LegendText = QStringLiteral(
     "{datum} oder {datum:yyyy-MM-dd_HHmm} (yyyy yy MM dd HH mm ss, - _ . Leerzeichen), {datum-utc:…} in UTC, "
     "{absender}, {adresse}, {empfaenger}, {betreff}, {name} alter Name. Die Endung bleibt erhalten.");
 
-TNameTemplateBox::TNameTemplateBox(QWidget* AParent) : QWidget(AParent) {
+TNameTemplateBox::TNameTemplateBox(QWidget* AParent, QWidget* AChoiceParent)
+    : QWidget(AParent), FOwnChoice(AChoiceParent == nullptr) {
   setObjectName(QStringLiteral("NameTemplateBox1"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  CheckBoxNameTemplate = new QCheckBox(QStringLiteral("&Eigenes Namensschema"), this);
+  CheckBoxNameTemplate = new QCheckBox(QStringLiteral("&Eigenes Namensschema"), FOwnChoice ? this : AChoiceParent);
   CheckBoxNameTemplate->setObjectName(QStringLiteral("CheckBoxNameTemplate"));
   EditNameTemplate = new QLineEdit(this);
   EditNameTemplate->setObjectName(QStringLiteral("EditNameTemplate"));
@@ -39,8 +40,9 @@ TNameTemplateBox::TNameTemplateBox(QWidget* AParent) : QWidget(AParent) {
   ListTemplatePreview->setAccessibleName(QStringLiteral("Vorschau der neuen Namen"));
   ListTemplatePreview->setFocusPolicy(Qt::StrongFocus);
   ListTemplatePreview->setMaximumHeight(6 * fontMetrics().height());
-  for (QWidget* widget : std::initializer_list<QWidget*>{CheckBoxNameTemplate, EditNameTemplate, LabelTemplateLegend,
-                                                         LabelTemplateProblem, ListTemplatePreview})
+  if (FOwnChoice) layout->addWidget(CheckBoxNameTemplate);
+  for (QWidget* widget : std::initializer_list<QWidget*>{EditNameTemplate, LabelTemplateLegend, LabelTemplateProblem,
+                                                         ListTemplatePreview})
     layout->addWidget(widget);
   setTabOrder(CheckBoxNameTemplate, EditNameTemplate);
   setTabOrder(EditNameTemplate, LabelTemplateLegend);
@@ -78,7 +80,6 @@ void TNameTemplateBox::SetUsed(bool AUsed) {
 }
 
 void TNameTemplateBox::Check() {
-  const bool wasValid = IsValid();
   QString problem;
   const auto parsed = rename::TNameTemplate::Parse(EditNameTemplate->text(), &problem);
   FTemplate = parsed ? std::make_shared<const rename::TNameTemplate>(*parsed) : nullptr;
@@ -87,10 +88,14 @@ void TNameTemplateBox::Check() {
   EditNameTemplate->setVisible(used);
   LabelTemplateLegend->setVisible(used);
   ListTemplatePreview->setVisible(used);
+  if (!FOwnChoice) setVisible(used);
   LabelTemplateProblem->setText(used ? problem : QString());
   LabelTemplateProblem->setVisible(used && !problem.isEmpty());
   EditNameTemplate->setStyleSheet(used && !problem.isEmpty() ? QStringLiteral("border: 1px solid #b00000") : QString());
-  if (IsValid() != wasValid) Q_EMIT ValidityChanged(IsValid());
+  if (IsValid() != FValid) {
+    FValid = IsValid();
+    Q_EMIT ValidityChanged(FValid);
+  }
 }
 
 void TNameTemplateBox::Applied() {

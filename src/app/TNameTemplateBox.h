@@ -21,7 +21,9 @@ class TNameTemplateBox : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TNameTemplateBox(QWidget* AParent = nullptr);
+  // AChoiceParent, when given, holds the check box (the window places it among its options);
+  // else the check box is the first row of the box. Unused, the box itself is hidden then.
+  explicit TNameTemplateBox(QWidget* AParent = nullptr, QWidget* AChoiceParent = nullptr);
 
   // The legend under the field.
   static const QString LegendText;
@@ -69,6 +71,8 @@ class TNameTemplateBox : public QWidget {
   rename::TNameTemplatePtr FTemplate;
   QTimer* FPause;
   QString FLastApplied;
+  bool FOwnChoice;     // the check box is a row of the box
+  bool FValid = true;  // IsValid() as last told
 };
 
 }  // namespace kavio::app

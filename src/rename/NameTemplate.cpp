@@ -91,41 +91,30 @@ int ShortenRank(TFieldKind AKind) {
   }
 }
 
-QString TwoDigits(int AValue) { return QStringLiteral("%1").arg(AValue, 2, 10, QLatin1Char('0')); }
+QByteArray Digits(int AValue, int AWidth) {
+  QByteArray out(AWidth, '0');
+  for (int k = AWidth - 1; k >= 0 && AValue > 0; --k, AValue /= 10) out[k] = char('0' + AValue % 10);
+  return out;
+}
 
-QString FormatDate(const QDateTime& AInstant, const TNameTemplate::TSegment& ASegment) {
-  if (!AInstant.isValid()) return {};
-  const QDateTime at = ASegment.Utc ? AInstant.toUTC() : platform::InstantToLocal(AInstant);
-  const QDate date = at.date();
-  const QTime time = at.time();
-  QString out;
+// The digits of a date-time: yyyy, yy, MM, dd, HH, mm, ss (in this order).
+QList<QByteArray> DateParts(const QDateTime& AAt) {
+  int year = 0, month = 0, day = 0;
+  AAt.date().getDate(&year, &month, &day);
+  const QTime t = AAt.time();
+  return {Digits(year, 4),     Digits(year % 100, 2), Digits(month, 2),     Digits(day, 2),
+          Digits(t.hour(), 2), Digits(t.minute(), 2), Digits(t.second(), 2)};
+}
+
+// A date field from the date's digits (DateParts of local time or of UTC); empty without a date.
+QByteArray FormatDate(const QList<QByteArray>& AParts, const TNameTemplate::TSegment& ASegment) {
+  if (AParts.isEmpty()) return {};
+  QByteArray out;
   for (const TNameTemplate::TDateItem& item : ASegment.Format) {
-    switch (item.Token) {
-      case TDateToken::Year4:
-        out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
-        break;
-      case TDateToken::Year2:
-        out += TwoDigits(date.year() % 100);
-        break;
-      case TDateToken::Month:
-        out += TwoDigits(date.month());
-        break;
-      case TDateToken::Day:
-        out += TwoDigits(date.day());
-        break;
-      case TDateToken::Hour:
-        out += TwoDigits(time.hour());
-        break;
-      case TDateToken::Minute:
-        out += TwoDigits(time.minute());
-        break;
-      case TDateToken::Second:
-        out += TwoDigits(time.second());
-        break;
-      case TDateToken::Separator:
-        out += item.Separator;
-        break;
-    }
+    if (item.Token == TDateToken::Separator)
+      out += char(item.Separator.unicode());
+    else
+      out += AParts[int(item.Token)];  // the tokens are in the order of DateParts
   }
   return out;
 }
@@ -153,6 +142,45 @@ QString ValueText(TFieldKind AKind, const TMailValues& AValues) {
       return {};
   }
 }
+
+// The texts of one mail's fields, formed once per mail: every reading back and filling in uses
+// them.
+struct TFields {
+  QDateTime Local, Utc;  // invalid: no date
+  QByteArray Subject, Sender, Address, Recipient;
+  QList<QByteArray> DateLocal, DateUtc;  // the date's digits, see DateParts
+  QString PreStrg, FromStrg;             // the default scheme's parts
+
+  explicit TFields(const TMailValues& AValues) {
+    if (AValues.Date.isValid()) {
+      Utc = AValues.Date.toUTC();
+      Local = platform::InstantToLocal(AValues.Date);
+      DateLocal = DateParts(Local);
+      DateUtc = DateParts(Utc);
+      PreStrg = CreatePreString(Local.date());
+    }
+    Subject = ValueText(TFieldKind::Subject, AValues).toUtf8();
+    Sender = ValueText(TFieldKind::Sender, AValues).toUtf8();
+    Address = ValueText(TFieldKind::Address, AValues).toUtf8();
+    Recipient = ValueText(TFieldKind::Recipient, AValues).toUtf8();
+    FromStrg = CreateAbsenderString(AValues.From);
+  }
+  const QByteArray& Text(TFieldKind AKind) const {
+    static const QByteArray none;
+    switch (AKind) {
+      case TFieldKind::Subject:
+        return Subject;
+      case TFieldKind::Sender:
+        return Sender;
+      case TFieldKind::Address:
+        return Address;
+      case TFieldKind::Recipient:
+        return Recipient;
+      default:
+        return none;
+    }
+  }
+};
 
 bool HasContent(const TPiece& APiece) {
   if (APiece.Wildcard) return true;
@@ -213,7 +241,7 @@ std::vector<TPiece> Collapse(std::vector<TPiece> APieces) {
 }
 
 // The pieces of a template for a mail, the {name} slot filled with AName (or a wildcard).
-std::vector<TPiece> FillIn(const TNameTemplate& ATemplate, const TMailValues& AValues, const QByteArray& AName,
+std::vector<TPiece> FillIn(const TNameTemplate& ATemplate, const TFields& AValues, const QByteArray& AName,
                            bool AWildcard) {
   std::vector<TPiece> pieces;
   pieces.reserve(ATemplate.Segments().size());
@@ -225,14 +253,14 @@ std::vector<TPiece> FillIn(const TNameTemplate& ATemplate, const TMailValues& AV
         piece.Bytes = segment.Fixed.toUtf8();
         break;
       case TFieldKind::Date:
-        piece.Bytes = FormatDate(AValues.Date, segment).toUtf8();
+        piece.Bytes = FormatDate(segment.Utc ? AValues.DateUtc : AValues.DateLocal, segment);
         break;
       case TFieldKind::Name:
         piece.Bytes = AName;
         piece.Wildcard = AWildcard;
         break;
       default:
-        piece.Bytes = ValueText(segment.Kind, AValues).toUtf8();
+        piece.Bytes = AValues.Text(segment.Kind);
         break;
     }
     pieces.push_back(std::move(piece));
@@ -268,8 +296,7 @@ bool MatchPieces(const std::vector<TPiece>& APieces, size_t AIndex, const QByteA
 }
 
 // The {name} of AStem when AStem is what ATemplate makes for this mail.
-std::optional<QByteArray> ReadBack(const QByteArray& AStem, const TMailValues& AValues,
-                                   const TNameTemplate& ATemplate) {
+std::optional<QByteArray> ReadBack(const QByteArray& AStem, const TFields& AValues, const TNameTemplate& ATemplate) {
   if (!ATemplate.Reads(TFieldKind::Name)) return std::nullopt;
   QByteArray name;
   if (MatchPieces(FillIn(ATemplate, AValues, {}, true), 0, AStem, 0, name)) return name;
@@ -285,18 +312,6 @@ struct TKnownParts {
   QList<QByteArray> DateLocal;  // yyyy, yy, MM, dd, HH, mm, ss
   QList<QByteArray> DateUtc;
 };
-
-QList<QByteArray> DateParts(const QDateTime& AAt) {
-  const QDate d = AAt.date();
-  const QTime t = AAt.time();
-  return {QByteArray::number(d.year()).rightJustified(4, '0'),
-          TwoDigits(d.year() % 100).toLatin1(),
-          TwoDigits(d.month()).toLatin1(),
-          TwoDigits(d.day()).toLatin1(),
-          TwoDigits(t.hour()).toLatin1(),
-          TwoDigits(t.minute()).toLatin1(),
-          TwoDigits(t.second()).toLatin1()};
-}
 
 // Whether AText from APos to AEnd is the mail's date in some format: groups of the date's digits
 // (with separators between them) holding at least a year, the month and the day. AMask collects
@@ -344,16 +359,12 @@ QList<qsizetype> PartEnds(const QByteArray& AText, qsizetype APos, const TKnownP
 
 // The {name} of a stem read by the mail's own values: known parts and separators are taken off
 // both ends; what is between them is the name.
-QByteArray StripKnownParts(const QByteArray& AStem, const TMailValues& AValues) {
+QByteArray StripKnownParts(const QByteArray& AStem, const TFields& AValues) {
   TKnownParts parts;
-  for (TFieldKind kind : {TFieldKind::Subject, TFieldKind::Sender, TFieldKind::Address, TFieldKind::Recipient}) {
-    const QByteArray value = ValueText(kind, AValues).toUtf8();
-    if (!value.isEmpty()) parts.Values.append(value);
-  }
-  if (AValues.Date.isValid()) {
-    parts.DateLocal = DateParts(platform::InstantToLocal(AValues.Date));
-    parts.DateUtc = DateParts(AValues.Date.toUTC());
-  }
+  for (const QByteArray* value : {&AValues.Subject, &AValues.Sender, &AValues.Address, &AValues.Recipient})
+    if (!value->isEmpty()) parts.Values.append(*value);
+  parts.DateLocal = AValues.DateLocal;
+  parts.DateUtc = AValues.DateUtc;
   const qsizetype size = AStem.size();
   // Forward: the positions reached from the start by parts and separators.
   std::vector<bool> reached(size_t(size) + 1, false);
@@ -478,6 +489,13 @@ bool FitsBudget(const QByteArray& AName, const TNameBudget& ABudget) {
 }
 
 QString CleanHeaderText(const QString& AText) {
+  // Most texts need nothing: printable, single blanks inside, none at the ends.
+  bool clean = AText.isEmpty() || (AText.front() != QLatin1Char(' ') && AText.back() != QLatin1Char(' '));
+  for (qsizetype i = 0; clean && i < AText.size(); ++i) {
+    const char16_t c = AText[i].unicode();
+    clean = !IsStripped(c) && c != 0xA0 && !(c == ' ' && i + 1 < AText.size() && AText[i + 1] == QLatin1Char(' '));
+  }
+  if (clean) return AText;
   QString out;
   out.reserve(AText.size());
   bool blank = false;
@@ -506,7 +524,10 @@ QString StripReplyMarkers(const QString& ASubject) {
   static const QRegularExpression marker(
       QStringLiteral("^\\s*(?:(?:re|aw|fwd|fw|wg)\\s*(?:\\[\\d+\\]|\\(\\d+\\))?\\s*:|\\[\\d+\\])\\s*"),
       QRegularExpression::CaseInsensitiveOption);
-  QString subject = ASubject;
+  // Only a text that begins with one of the markers' first letters can hold one.
+  const QString trimmed = ASubject.trimmed();
+  if (trimmed.isEmpty() || !QStringLiteral("rRaAfFwW[").contains(trimmed.front())) return trimmed;
+  QString subject = trimmed;
   for (;;) {
     const QRegularExpressionMatch match = marker.match(subject);
     if (!match.hasMatch() || match.capturedLength() == 0) break;
@@ -629,8 +650,10 @@ std::optional<TNameTemplate> TNameTemplate::Parse(const QString& AText, QString*
   return result;
 }
 
-QByteArray RecoverOldName(const QByteArray& AStem, const TMailValues& AValues, const TNameTemplate& ATemplate,
-                          const QList<TNameTemplatePtr>& APrevious) {
+namespace {
+
+QByteArray RecoverName(const QByteArray& AStem, const TFields& AValues, const TNameTemplate& ATemplate,
+                       const QList<TNameTemplatePtr>& APrevious) {
   std::optional<QByteArray> name = ReadBack(AStem, AValues, ATemplate);
   for (qsizetype k = 0; !name && k < APrevious.size(); ++k)
     if (APrevious[k]) name = ReadBack(AStem, AValues, *APrevious[k]);
@@ -638,28 +661,34 @@ QByteArray RecoverOldName(const QByteArray& AStem, const TMailValues& AValues, c
   // they stand (as the scheme itself removes them), until nothing more comes off: a template
   // whose empty fields leave only {name} reads every name as its own {name}, and what is left
   // must be the same whether the name was made by a template or not.
-  const QString pre =
-      AValues.Date.isValid() ? CreatePreString(platform::InstantToLocal(AValues.Date).date()) : QString();
-  const QString from = CreateAbsenderString(AValues.From);
   QByteArray rest = name ? *name : AStem;
   for (int round = 0; round < 8; ++round) {
-    const QByteArray next = CreateNewFileName(StripKnownParts(rest, AValues), pre, false, from, false);
+    const QByteArray next =
+        CreateNewFileName(StripKnownParts(rest, AValues), AValues.PreStrg, false, AValues.FromStrg, false);
     if (next == rest) break;
     rest = next;
   }
   return rest;
 }
 
+}  // namespace
+
+QByteArray RecoverOldName(const QByteArray& AStem, const TMailValues& AValues, const TNameTemplate& ATemplate,
+                          const QList<TNameTemplatePtr>& APrevious) {
+  return RecoverName(AStem, TFields(AValues), ATemplate, APrevious);
+}
+
 TNewFileName FormTemplateName(const QByteArray& AOldFileName, const TMailValues& AValues,
                               const TNameTemplate& ATemplate, const QList<TNameTemplatePtr>& APrevious,
                               const TNameBudget& ABudget, const TNameRules& ARules) {
   TNewFileName result;
-  if (AValues.Date.isValid()) result.PreStrg = CreatePreString(platform::InstantToLocal(AValues.Date).date());
-  result.FromStrg = CreateAbsenderString(AValues.From);
+  const TFields fields(AValues);
+  result.PreStrg = fields.PreStrg;
+  result.FromStrg = fields.FromStrg;
   const auto [stem, extension] = SplitExtension(AOldFileName);
   const QByteArray name =
-      ATemplate.Reads(TFieldKind::Name) ? RecoverOldName(stem, AValues, ATemplate, APrevious) : QByteArray();
-  std::vector<TPiece> pieces = FillIn(ATemplate, AValues, name, false);
+      ATemplate.Reads(TFieldKind::Name) ? RecoverName(stem, fields, ATemplate, APrevious) : QByteArray();
+  std::vector<TPiece> pieces = FillIn(ATemplate, fields, name, false);
 
   QByteArray newName = Join(pieces, extension);
   if (!FitsBudget(newName, ABudget)) {
@@ -715,8 +744,9 @@ TNewFileName FormMailFileName(const QByteArray& AOldFileName, const mime::TIdMes
   }
   if (!AOptions.Previous.isEmpty()) {
     // A name that a template used before made: its {name} stands for the old name.
-    TMailValues values = MailValuesOf(AHeader);
-    values.Rules = ARules;
+    TMailValues mail = MailValuesOf(AHeader);
+    mail.Rules = ARules;
+    const TFields values(mail);
     const auto [stem, extension] = SplitExtension(AOldFileName);
     for (const TNameTemplatePtr& previous : AOptions.Previous) {
       if (!previous) continue;

@@ -182,7 +182,17 @@ TScanResult TPreviewScan::ScanFolder(const platform::TFolder& AFolder, const QLi
   TNameClaims claims = TNameClaims::OfFolder(AFolder, rules.CaseInsensitive);
   TReadAhead<TMailFile> files(
       size_t(ANames.size()),
-      [&](size_t AIndex) { return ReadMailFile(AFolder, ANames[qsizetype(AIndex)], AOptions.Kind); }, helpers);
+      [&](size_t AIndex) {
+        TMailFile file = ReadMailFile(AFolder, ANames[qsizetype(AIndex)], AOptions.Kind);
+        // A name template reads subject and recipient, which are decoded when first asked for:
+        // on the reading thread, beside the parse of the header.
+        if (AOptions.Names.Template && file.Header) {
+          file.Header->Subject();
+          file.Header->To();
+        }
+        return file;
+      },
+      helpers);
   const qsizetype folderBytes = AOptions.Names.Template ? FolderPathBytes(AFolder.Path()) : 0;
   for (qsizetype i = 0; i < ANames.size(); ++i) {
     const QByteArray& name = ANames[i];

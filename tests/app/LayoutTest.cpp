@@ -141,13 +141,13 @@ TEST_F(FormMainTest, TabOrderWithTheSelectedOptionOnly) {
     return names;
   };
   EXPECT_EQ(chain(), (QStringList{"JvDirectoryEditSrc", "ButtonDoIt", "JvRadioButtonEml", "CheckBoxPreString",
-                                  "CheckBoxAbsender", "CheckBoxBackup", "CheckBoxWindowsNames", "FileListBox1",
-                                  "ListBox2", "ListBox3", "ListBox4"}));
+                                  "CheckBoxAbsender", "CheckBoxBackup", "CheckBoxWindowsNames", "CheckBoxNameTemplate",
+                                  "FileListBox1", "ListBox2", "ListBox3", "ListBox4"}));
   test::TOutlookRegistration outlook(&Form);
   Control<QRadioButton>("JvRadioButtonMsg_Outlook")->click();
   EXPECT_EQ(chain(), (QStringList{"JvDirectoryEditSrc", "ButtonDoIt", "CheckBoxPreString", "CheckBoxAbsender",
-                                  "CheckBoxBackup", "CheckBoxWindowsNames", "JvRadioButtonMsg_Outlook", "FileListBox1",
-                                  "ListBox2", "ListBox3", "ListBox4"}));
+                                  "CheckBoxBackup", "CheckBoxWindowsNames", "JvRadioButtonMsg_Outlook",
+                                  "CheckBoxNameTemplate", "FileListBox1", "ListBox2", "ListBox3", "ListBox4"}));
 }
 
 TEST_F(FormMainTest, TitleWithTheVersion) {

@@ -32,7 +32,7 @@ TEST(NameTemplateBoxTest, InvalidTemplatesAreMarkedAtOnce) {
     EXPECT_TRUE(box.Problem().contains(c.Problem)) << c.Name << ": " << box.Problem().toStdString();
     EXPECT_EQ(box.LabelTemplateProblem->isVisibleTo(&box), !c.Problem.isEmpty()) << c.Name;
   }
-  EXPECT_EQ(validity.count(), 2);  // valid -> not valid, and never back in this table
+  EXPECT_EQ(validity.count(), 1);  // valid -> not valid, and never back in this table
   // Not used: the two options apply, whatever the field holds.
   box.SetUsed(false);
   EXPECT_TRUE(box.IsValid());
