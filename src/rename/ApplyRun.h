@@ -63,13 +63,15 @@ struct TApplyResult {
     NoFiles,    // the folder has no files of the kind: information shown, nothing done
     Cancelled,  // the confirmation was not answered with Yes: nothing done
     Busy,       // a run is in progress already
-    Completed,  // every row was handled and the final scan has run
+    Refused,    // the journal cannot be written (no room, no write permission): error shown, nothing done
+    Completed,  // every row was handled, or the journal ended the run (JournalError), and the final scan has run
   };
   TEnd End = TEnd::NoFiles;
   QString ArchivePath;          // the backup written, empty without one
   bool OutlookMissing = false;  // the first scan found no Outlook
   QList<TApplyFile> Files;      // one per row handled, in order
   TScanResult FinalScan;
+  QString JournalError;  // the message when the journal ended the run before its last row
   int SkippedCount() const;
 };
 

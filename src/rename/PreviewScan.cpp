@@ -3,6 +3,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/FileTimes.h"
+#include "rename/BackupArchive.h"
 #include "rename/FileNameScheme.h"
 #include "rename/FolderListing.h"
 #include "rename/ReadAhead.h"
@@ -36,6 +37,7 @@ TScanResult TPreviewScan::ReadFiles(const QString& AFolder, const TScanOptions& 
 TScanResult TPreviewScan::ReadFolder(const QByteArray& AFolder, const TScanOptions& AOptions,
                                      const TRowHandler& AOnRow) {
   const platform::TFolder folder(AFolder);
+  RemoveBackupLeftovers(folder);  // what a killed backup left is not shown
   return ScanFolder(folder, ListMailFileNames(folder, MaskOfKind(AOptions.Kind), FLocale), AOptions, AOnRow);
 }
 

@@ -88,7 +88,7 @@ TEST_F(UndoWindowTest, MenuEntryAndCtrlZTakeTheLastRunBack) {
   ASSERT_EQ(seen.size(), 2) << seen.join('\n').toStdString();
   EXPECT_EQ(seen[0], "Bestätigen |  | enabled");
   EXPECT_TRUE(Dialogs.Requests[0].Text.startsWith("Möchten Sie die Änderungen vom "));
-  EXPECT_TRUE(Dialogs.Requests[0].Text.endsWith(" an 3 Dateien jetzt rückgängig machen?"));
+  EXPECT_TRUE(Dialogs.Requests[0].Text.contains(" an 3 Dateien im Ordner ")) << Dialogs.Requests[0].Text.toStdString();
   EXPECT_EQ(seen[1], "Fehler | Die Änderungen werden rückgängig gemacht. 2 / 3 | disabled");
   EXPECT_EQ(Dialogs.Requests[1].Text, "Die Datei \"20150203_b.eml\" wurde nicht gefunden und wird übersprungen.");
 
