@@ -159,6 +159,8 @@ class TJournalWriter : public IApplyJournal {
   void Open();
   void Append(const QByteArray& ABody);
   void Grow(qsizetype ANeeded);
+  // Whether ABytes more fit into the mapping as it is.
+  bool Fits(qsizetype ABytes) const;
   void SyncLoop(int AFd);
   // Stops the sync thread, syncs and closes; with AReport a failed sync throws.
   void Close(bool AReport);

@@ -161,10 +161,19 @@ void TJournalWriter::SyncLoop(int AFd) {
 // none, without a system call per record. Close() cuts the file to the records written; a killed
 // run leaves zeros after its last record, where a reader stops.
 void TJournalWriter::Grow(qsizetype ANeeded) {
-  const qsizetype chunk = std::max<qsizetype>(FChunk, 4096);
-  const qsizetype size = (std::max(ANeeded, static_cast<qsizetype>(FMap.Size())) + chunk - 1) / chunk * chunk;
-  if (FMap.IsValid() && size == static_cast<qsizetype>(FMap.Size())) return;
-  const int error = FAllocate ? FAllocate(FFd.Get(), size) : ::posix_fallocate(FFd.Get(), 0, static_cast<off_t>(size));
+  constexpr qsizetype Page = 4096;
+  const qsizetype needed = (std::max(ANeeded, static_cast<qsizetype>(FMap.Size())) + Page - 1) / Page * Page;
+  if (FMap.IsValid() && needed == static_cast<qsizetype>(FMap.Size())) return;
+  // Growing during the run: a chunk more, or, on a disk that has less, what is needed.
+  qsizetype size = needed;
+  int error = 0;
+  if (FMap.IsValid()) {
+    size = std::max(needed, static_cast<qsizetype>(FMap.Size()) + std::max<qsizetype>(FChunk, Page));
+    error = FAllocate ? FAllocate(FFd.Get(), size) : ::posix_fallocate(FFd.Get(), 0, static_cast<off_t>(size));
+    if (error != 0) size = needed;
+  }
+  if (size == needed)
+    error = FAllocate ? FAllocate(FFd.Get(), size) : ::posix_fallocate(FFd.Get(), 0, static_cast<off_t>(size));
   if (error != 0) {
     const qsizetype slash = FFile.lastIndexOf('/');
     throw TJournalError(QStringLiteral("Das Journal \"") + Decoded(FFile) +
@@ -175,6 +184,10 @@ void TJournalWriter::Grow(qsizetype ANeeded) {
   FMap.Reset();
   FMap = platform::TMapping::Shared(FFd.Get(), static_cast<std::size_t>(size));
   if (!FMap.IsValid()) Fail(QStringLiteral("Das Journal kann nicht abgebildet werden:"), FFile, errno);
+}
+
+bool TJournalWriter::Fits(qsizetype ABytes) const {
+  return FMap.IsValid() && FUsed + ABytes <= static_cast<qsizetype>(FMap.Size());
 }
 
 void TJournalWriter::Append(const QByteArray& ABody) {
@@ -224,7 +237,7 @@ void TJournalWriter::Record(const TJournalStep& AStep) {
 }
 
 void TJournalWriter::Outcome(bool ADone) {
-  if (!FOpenStep) return;
+  if (!FOpenStep || !Fits(MarkRecordSize)) return;
   FOpenStep = false;
   std::memcpy(FMap.Data() + FUsed,
               MarkRecord(KindOutcome, FOpenNumber, ADone ? OutcomeDone : OutcomeFailed).constData(), MarkRecordSize);
@@ -234,7 +247,8 @@ void TJournalWriter::Outcome(bool ADone) {
 
 void TJournalWriter::EndRun() {
   FInRun = false;
-  if (FFd) {
+  // A file whose first growth failed has no mapping and is removed by Close.
+  if (FFd && Fits(FrameSize + 1)) {
     std::memcpy(FMap.Data() + FUsed, Framed(QByteArray(1, KindEnd)).constData(), FrameSize + 1);
     FUsed += FrameSize + 1;
   }

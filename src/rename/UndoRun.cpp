@@ -108,8 +108,8 @@ QString UndoNothingText(const QByteArray& AFolder) {
 QString UndoPartlyText(const QByteArray& AFolder, int ALeft) {
   return QStringLiteral("Die Änderungen im Ordner ") + Quoted(AFolder) +
          QStringLiteral(
-             " wurden teilweise rückgängig gemacht: %1 Dateien sind übersprungen worden und bleiben "
-             "für den nächsten Versuch vorgemerkt.")
+             " wurden teilweise rückgängig gemacht. Übersprungene Dateien: %1; sie bleiben für den "
+             "nächsten Versuch vorgemerkt.")
              .arg(ALeft);
 }
 

@@ -233,7 +233,7 @@ TEST_F(JournalTest, CutJournalReadsUpToItsLastWholeRecord) {
   EXPECT_EQ(run.Steps[0].OldName, "a.eml");
   EXPECT_EQ(run.Steps[1].OldName, "c.eml");
   ASSERT_EQ(run.Warnings.size(), 1);
-  EXPECT_TRUE(run.Warnings[0].contains("Eintrag 3 ist beschädigt")) << run.Warnings[0].toStdString();
+  EXPECT_TRUE(run.Warnings[0].contains("ist Eintrag 3 beschädigt")) << run.Warnings[0].toStdString();
 }
 
 // Whatever is not a journal cut short is refused with a message.

@@ -227,6 +227,7 @@ TEST_F(UndoSituationsTest, RunFoundInARenamedFolderNamesBothFolders) {
   ASSERT_EQ(Apply().End, TApplyResult::TEnd::Completed);
   const QByteArray old = FolderIdentity(Folder()).Path;
   RenameFolder(*this, Parent.path() + "/Mails 2023");
+  Reporter.FEntries.clear();
   Reporter.FAnswer = false;
   EXPECT_EQ(Undo.Execute(Folder()).End, TUndoResult::TEnd::Cancelled);
   ASSERT_EQ(Reporter.Texts("confirm").size(), 1);
