@@ -22,12 +22,6 @@ using namespace journal;
 
 namespace {
 
-void SyncDirectory(const QByteArray& APath) {
-  const platform::TFd dir(::open(APath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir || ::fsync(dir.Get()) != 0)
-    Fail(QStringLiteral("Der Ordner der Journale kann nicht gesichert werden:"), APath, errno);
-}
-
 TFileTimeNs TimeOf(const struct stat& AStat) {
   return {static_cast<std::int64_t>(AStat.st_mtim.tv_sec), static_cast<std::int32_t>(AStat.st_mtim.tv_nsec)};
 }

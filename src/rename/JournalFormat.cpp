@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rename/JournalFormat.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QFile>
 #include <array>
 #include <cerrno>
@@ -28,6 +30,12 @@ QString ReasonText(int AErrno) {
 
 void Fail(const QString& AWhat, const QByteArray& APath, int AErrno) {
   throw TJournalError(AWhat + QStringLiteral(" \"") + Decoded(APath) + QStringLiteral("\": ") + ReasonText(AErrno));
+}
+
+void SyncDirectory(const QByteArray& APath) {
+  const platform::TFd dir(::open(APath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir || ::fsync(dir.Get()) != 0)
+    Fail(QStringLiteral("Der Ordner der Journale kann nicht gesichert werden:"), APath, errno);
 }
 
 namespace {

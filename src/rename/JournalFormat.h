@@ -54,6 +54,9 @@ QString ReasonText(int AErrno);
 // Throws TJournalError: AWhat, the path in quotation marks, the reason.
 [[noreturn]] void Fail(const QString& AWhat, const QByteArray& APath, int AErrno);
 
+// fsync() of the folder APath, so that a new or renamed journal's entry is on the disk.
+void SyncDirectory(const QByteArray& APath);
+
 // CRC-32 of IEEE 802.3 (the one of zip and PNG).
 std::uint32_t Crc32(const char* AData, qsizetype ASize);
 

@@ -29,12 +29,6 @@ void MakeDirectories(const QByteArray& APath) {
   }
 }
 
-void SyncDirectory(const QByteArray& APath) {
-  const platform::TFd dir(::open(APath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir || ::fsync(dir.Get()) != 0)
-    Fail(QStringLiteral("Der Ordner der Journale kann nicht gesichert werden:"), APath, errno);
-}
-
 // The journal folder, made when missing; a folder that is the mail folder itself, cannot be
 // written or cannot hold ABytes is refused.
 QByteArray UsableDirectory(const QByteArray& AConfigured, const TFolderIdentity& AFolder, qint64 ABytes) {
