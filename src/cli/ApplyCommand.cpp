@@ -190,6 +190,8 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
     case rename::TApplyResult::TEnd::Busy:
       WriteMessage(AErr, {}, QStringLiteral("abgebrochen, nichts geändert"));
       return ExitSomeFailed;
+    case rename::TApplyResult::TEnd::Refused:  // the journal's message is out
+      return ExitSomeFailed;
     case rename::TApplyResult::TEnd::Completed:
       break;
   }
@@ -231,7 +233,8 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
     AOut << '\n';
   }
   AOut.flush();
-  return counts[3] > 0 || counts[4] > 0 || result.OutlookMissing ? ExitSomeFailed : ExitOk;
+  return counts[3] > 0 || counts[4] > 0 || result.OutlookMissing || !result.JournalError.isEmpty() ? ExitSomeFailed
+                                                                                                 : ExitOk;
 }
 
 }  // namespace kavio::cli

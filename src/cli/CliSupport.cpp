@@ -111,7 +111,10 @@ std::optional<int> ReadScanArgs(const TParsedArgs& AArgs, QTextStream& AErr, con
 bool TAskingReporter::Confirm(const QString& AText) {
   if (FAssumeYes) return true;
   FProgress.Clear();
-  FErr << EscapedText(AText) << " [j/N] " << Qt::flush;
+  // A question of several lines is asked on one: its line breaks become blanks.
+  QString question = AText;
+  question.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  FErr << EscapedText(question) << " [j/N] " << Qt::flush;
   const QString answer = FIn.readLine().trimmed().toLower();
   return answer == QLatin1String("j") || answer == QLatin1String("ja") || answer == QLatin1String("y") ||
          answer == QLatin1String("yes");

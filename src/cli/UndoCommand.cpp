@@ -28,7 +28,11 @@ const QString UndoUsageText = QStringLiteral(
     "                    noch einmal aufgerufen die Änderungen davor. Eine Datei, die seither\n"
     "                    umbenannt, ersetzt oder verändert wurde oder deren alter Name vergeben\n"
     "                    ist, wird übersprungen; keine Datei wird ersetzt.\n"
-    "  --list            zeigt die Änderungen, die rückgängig gemacht werden können, neueste zuerst\n"
+    "                    Übersprungene Dateien bleiben vorgemerkt: der nächste Aufruf versucht sie\n"
+    "                    zuerst wieder. Wurde ORDNER umbenannt, verschoben oder neu eingebunden,\n"
+    "                    werden seine Änderungen an den Dateien erkannt, die er enthält.\n"
+    "  --list            zeigt die Änderungen, die rückgängig gemacht werden können, neueste zuerst,\n"
+    "                    mit der Zahl der noch offenen Dateien\n"
     "  --yes             nicht fragen\n"
     "\n"
     "Ausgabe je Datei, durch Tabulator getrennt: Ergebnis (restored, skipped), Name nach der\n"
@@ -74,6 +78,7 @@ QString ReasonOf(const rename::TUndoFile& AFile) {
 QString StateOf(const rename::TJournalRun& ARun) {
   if (ARun.InProgress) return QStringLiteral("running");
   if (ARun.Cut) return QStringLiteral("cut");
+  if (ARun.UndoneCount > 0) return QStringLiteral("partly-undone");
   return ARun.Ended ? QStringLiteral("complete") : QStringLiteral("interrupted");
 }
 
@@ -82,10 +87,11 @@ const QString UsageLine = QStringLiteral("Aufruf: kavio-cli undo [--yes] ORDNER 
 int List(rename::TUndoRun& AUndo, const QByteArray& AFolder, QTextStream& AOut, QTextStream& AErr) {
   const rename::TJournalList list = AUndo.Runs(AFolder);
   for (const QString& problem : list.Problems) WriteMessage(AErr, QStringLiteral("Fehler"), problem);
-  AOut << "started\tfiles\tstate\tjournal\n";
+  AOut << "started\tfiles\tstate\tjournal\tfolder\n";
+  // files: the steps still to take back; folder: where the run was made.
   for (const auto& run : list.Runs)
     AOut << IsoTimeNs(run.Started) << '\t' << run.Steps.size() << '\t' << StateOf(run) << '\t' << EscapedName(run.File)
-         << '\n';
+         << '\t' << EscapedName(run.Folder.Path) << '\n';
   AOut.flush();
   return list.Problems.isEmpty() ? ExitOk : ExitSomeFailed;
 }
@@ -143,7 +149,8 @@ int RunUndo(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, c
   }
   const int skipped = result.SkippedCount();
   AOut << "summary\tfiles=" << result.Files.size() << "\trestored=" << result.Files.size() - skipped
-       << "\tskipped=" << skipped << "\tjournal=" << EscapedName(result.Run.File) << Qt::endl;
+       << "\tskipped=" << skipped << "\tleft=" << result.Left << "\tjournal=" << EscapedName(result.Run.File)
+       << Qt::endl;
   return skipped > 0 ? ExitSomeFailed : ExitOk;
 }
 

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <cerrno>
+#include <utility>
 
 namespace kavio::platform {
 
@@ -27,7 +28,19 @@ void ForEachEntry(int ADirFd, F AVisit) {
   }
 }
 
+TDeviceMap& DeviceMap() {
+  static TDeviceMap map;
+  return map;
+}
+
 }  // namespace
+
+std::uint64_t DeviceOf(const struct stat& AStat) {
+  const auto device = static_cast<std::uint64_t>(AStat.st_dev);
+  return DeviceMap() ? DeviceMap()(device) : device;
+}
+
+void SetDeviceMap(TDeviceMap AMap) { DeviceMap() = std::move(AMap); }
 
 QString DisplayName(const QByteArray& AName) { return QString::fromUtf8(AName); }
 

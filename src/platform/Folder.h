@@ -16,13 +16,22 @@
 #include <QList>
 #include <QString>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <optional>
+#include <functional>
 
 namespace kavio::platform {
 
 // A name's bytes for display: UTF-8, with U+FFFD for bytes that are not UTF-8.
 QString DisplayName(const QByteArray& AName);
+
+// The device number of a file as the journals and undo compare it. A test can stand in for a
+// remount (a USB stick or network share back with another number) by setting a map; an empty map
+// gives st_dev as it is.
+using TDeviceMap = std::function<std::uint64_t(std::uint64_t ADevice)>;
+std::uint64_t DeviceOf(const struct stat& AStat);
+void SetDeviceMap(TDeviceMap AMap);
 
 class TFolder {
  public:

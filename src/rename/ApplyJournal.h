@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the apply run tells its journal: before a file is changed, the step it is about to take,
-// so that the run can be taken back later, also after the process was killed in the middle.
+// and after it whether it was taken, so that the run can be taken back later, also after the
+// process was killed in the middle.
 
 #include <QByteArray>
 #include <QString>
@@ -32,10 +33,17 @@ struct TJournalStep {
 class IApplyJournal {
  public:
   virtual ~IApplyJournal() = default;
+  // Called before the backup and before anything is written: whether a journal for AFiles files
+  // whose names have ANameBytes bytes in all can be written for AFolder. Throws when not; the run
+  // then ends with nothing changed.
+  virtual void Prepare(const QByteArray& AFolder, qsizetype AFiles, qint64 ANameBytes) = 0;
   // Called once when the run starts changing files in AFolder (the path's bytes).
   virtual void BeginRun(const QByteArray& AFolder) = 0;
   // Called before a file is changed; when it throws, the file is left as it is and the run ends.
   virtual void Record(const TJournalStep& AStep) = 0;
+  // Called after the step last recorded: ADone when the file was changed (renamed or re-dated),
+  // false when it was left as it was. Never throws for want of room (Record keeps it).
+  virtual void Outcome(bool ADone) = 0;
   // Called when the run has handled every file.
   virtual void EndRun() = 0;
 };

@@ -9,6 +9,7 @@
 #include "platform/FileTimes.h"
 #include "rename/FileNameScheme.h"
 #include "rename/FolderListing.h"
+#include "rename/Journal.h"
 
 #include <sys/stat.h>
 #include <QFile>
@@ -88,6 +89,12 @@ int TApplyResult::RenamedDateFailedCount() const {
 
 namespace {
 
+// Whether the file's step changed it: a new name, or a new time.
+bool IsChange(const TApplyFile& AFile) {
+  return AFile.Outcome == TApplyOutcome::Renamed || AFile.Outcome == TApplyOutcome::Redated ||
+         AFile.CurrentNameBytes != AFile.OldNameBytes;
+}
+
 bool operator==(const timespec& A, const timespec& B) { return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec; }
 
 // The failures a rename reports as "could not be renamed": the name is taken, not allowed or too
@@ -136,7 +143,8 @@ TApplyResult TApplyRun::Execute(const platform::TFolder& AFolder, const QString&
     result.End = TApplyResult::TEnd::Busy;
     return result;
   }
-  if (ListMailFileNames(AFolder, MaskOfKind(AOptions.Scan.Kind)).isEmpty()) {
+  const QList<QByteArray> listed = ListMailFileNames(AFolder, MaskOfKind(AOptions.Scan.Kind));
+  if (listed.isEmpty()) {
     FReporter.Information(NoFilesText);
     result.End = TApplyResult::TEnd::NoFiles;
     return result;
@@ -146,6 +154,19 @@ TApplyResult TApplyRun::Execute(const platform::TFolder& AFolder, const QString&
     return result;
   }
   TBusyGuard busy(FRunning, FHooks.Busy, FReporter);
+  // The journal's folder must take the whole run before the backup or any change is written.
+  if (FJournal) {
+    qint64 nameBytes = 0;
+    for (const QByteArray& name : listed) nameBytes += name.size();
+    try {
+      FJournal->Prepare(AFolder.Path(), listed.size(), nameBytes);
+    } catch (const TJournalError& e) {
+      FReporter.Error(e.Text());
+      result.End = TApplyResult::TEnd::Refused;
+      return result;
+    }
+  }
+  if (!AOptions.Backup) RemoveBackupLeftovers(AFolder);
   QString archive;
   if (AOptions.Backup) archive = WriteBackup(AFolder, AOptions.Scan.Kind, FReporter, FClock);
   FReporter.Status(ChangeStatusText);
@@ -175,7 +196,15 @@ TApplyResult TApplyRun::ChangeFolder(const platform::TFolder& AFolder, const QSt
   if (FHooks.ChangeStarted) FHooks.ChangeStarted();
   const int count = static_cast<int>(names.size());  // fixed: the folder is not re-read meanwhile
   result.Files.reserve(count);
-  if (FJournal) FJournal->BeginRun(AFolder.Path());
+  if (FJournal) {
+    try {
+      FJournal->BeginRun(AFolder.Path());
+    } catch (const TJournalError& e) {
+      FReporter.Error(e.Text());
+      result.End = TApplyResult::TEnd::Refused;
+      return result;
+    }
+  }
   const TNameRules rules = NameRulesOf(AFolder, AOptions);
   TNameClaims claims = TNameClaims::OfFolder(AFolder, rules.CaseInsensitive);
   int failuresInRow = 0;
@@ -193,7 +222,18 @@ TApplyResult TApplyRun::ChangeFolder(const platform::TFolder& AFolder, const QSt
       continue;
     }
     FReporter.Status(ChangeProgressText(i + 1, count));
-    TApplyFile file = ChangeFile(AFolder, names[i], AOptions, rules, claims);
+    TApplyFile file;
+    try {
+      file = ChangeFile(AFolder, names[i], AOptions, rules, claims);
+    } catch (const TJournalError& e) {
+      // The journal could not take this file's step: the file and all after it stay as they are.
+      result.JournalError = e.Text() + QStringLiteral(" Die Änderungen enden vor der Datei \"") +
+                            platform::DisplayName(names[i]) +
+                            QStringLiteral("\"; sie und die %1 folgenden bleiben unverändert.").arg(count - 1 - i);
+      FReporter.Error(result.JournalError);
+      break;
+    }
+    if (FJournal) FJournal->Outcome(IsChange(file));
     // A read-only or full file system, or a folder without write permission, fails every file
     // the same way: after a few, one message instead of one per file, and no further file is
     // touched.
@@ -211,7 +251,16 @@ TApplyResult TApplyRun::ChangeFolder(const platform::TFolder& AFolder, const QSt
     if (FHooks.FileDone) FHooks.FileDone(file);
     result.Files.append(std::move(file));
   }
-  if (FJournal) FJournal->EndRun();
+  if (FJournal) {
+    try {
+      FJournal->EndRun();
+    } catch (const TJournalError& e) {
+      if (result.JournalError.isEmpty()) {
+        result.JournalError = e.Text();
+        FReporter.Error(e.Text());
+      }
+    }
+  }
   result.FinalScan = Scan(AFolder, AOptions);
   result.End = TApplyResult::TEnd::Completed;
   if (FHooks.Finished) FHooks.Finished(result);
@@ -267,25 +316,27 @@ TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteAr
   file.Counted = newName.Counted;
   const timespec mailTime = platform::ToTimespec(file.MailDate);
 
+  const bool rename = newName.Name != AOldName;
+  // Recorded before the guarded block: a journal that cannot take the step ends the run with
+  // its own message (see ChangeFolder).
+  if (FJournal && (rename || file.MailDate.isValid()) && newName.Refusal == TNameRefusal::None) {
+    const struct stat& st = mail.Status;
+    TJournalStep step;
+    step.OldName = file.OldNameBytes;
+    step.NewName = newName.Name;
+    step.OldTime = {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
+    step.NewTime = step.OldTime;
+    if (file.MailDate.isValid()) {
+      step.NewTime = {static_cast<std::int64_t>(mailTime.tv_sec), static_cast<std::int32_t>(mailTime.tv_nsec)};
+      step.ChangesTime = true;
+    }
+    step.Device = platform::DeviceOf(st);
+    step.Inode = st.st_ino;
+    step.Size = st.st_size;
+    FJournal->Record(step);
+  }
   // The guarded block: renaming and re-dating.
   try {
-    const bool rename = newName.Name != AOldName;
-    if (FJournal && (rename || file.MailDate.isValid()) && newName.Refusal == TNameRefusal::None) {
-      const struct stat& st = mail.Status;
-      TJournalStep step;
-      step.OldName = file.OldNameBytes;
-      step.NewName = newName.Name;
-      step.OldTime = {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
-      step.NewTime = step.OldTime;
-      if (file.MailDate.isValid()) {
-        step.NewTime = {static_cast<std::int64_t>(mailTime.tv_sec), static_cast<std::int32_t>(mailTime.tv_nsec)};
-        step.ChangesTime = true;
-      }
-      step.Device = st.st_dev;
-      step.Inode = st.st_ino;
-      step.Size = st.st_size;
-      FJournal->Record(step);
-    }
     if (rename) {
       // A name the rule refuses is never tried.
       int error = newName.Refusal == TNameRefusal::None ? 0 : EINVAL;

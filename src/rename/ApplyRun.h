@@ -75,7 +75,8 @@ struct TApplyResult {
     NoFiles,    // the folder has no files of the kind: information shown, nothing done
     Cancelled,  // the confirmation was not answered with Yes: nothing done
     Busy,       // a run is in progress already
-    Completed,  // every row was handled and the final scan has run
+    Refused,    // the journal cannot be written (no room, no write permission): error shown, nothing done
+    Completed,  // every row was handled, or the journal ended the run (JournalError), and the final scan has run
   };
   TEnd End = TEnd::NoFiles;
   QString ArchivePath;          // the backup written, empty without one
@@ -86,6 +87,7 @@ struct TApplyResult {
   // same way; StopText is the one message that said so. The files after it are NotTried.
   bool Stopped = false;
   QString StopText;
+  QString JournalError;  // the message when the journal ended the run before its last row
   int SkippedCount() const;
   int RenamedDateFailedCount() const;
 };

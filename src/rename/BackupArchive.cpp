@@ -58,6 +58,18 @@ QDateTime WholeSecond(const QDateTime& ATime) {
 
 }  // namespace
 
+QList<QByteArray> RemoveBackupLeftovers(const platform::TFolder& AFolder) {
+  if (!AFolder.IsOpen()) return {};
+  return archive::TZipWriter::RemoveStaleTemporaries(AFolder, ArchiveSuffix);
+}
+
+QString BackupLeftoverText(const platform::TFolder& AFolder, const QByteArray& AName) {
+  return QStringLiteral(
+             "Im Ordner \"%1\" lag die unvollständige Datei \"%2\" eines abgebrochenen Backups; sie wurde "
+             "entfernt.")
+      .arg(platform::DisplayName(AFolder.Path()), platform::DisplayName(AName));
+}
+
 const QString BackupStatusText = QStringLiteral("Ein Backup der Emails wird erstellt.");
 
 QString BackupProgressText(const QString& AArchivePath, int APercent) {
@@ -108,7 +120,7 @@ QString BackupErrorText(const archive::TZipError& AError, const QString& AArchiv
 QString WriteBackup(const platform::TFolder& AFolder, TMailKind AKind, report::IReporter& AReporter,
                     const std::function<QDateTime()>& AClock) {
   AReporter.Status(BackupStatusText);
-  archive::TZipWriter::RemoveStaleTemporaries(AFolder, ArchiveSuffix);
+  RemoveBackupLeftovers(AFolder);
   const QList<QByteArray> names = ListMailFileNames(AFolder, MaskOfKind(AKind));
   QDateTime now = WholeSecond(AClock());
   for (int attempt = 0;; ++attempt) {

@@ -42,6 +42,13 @@ QString BackupProgressText(const QString& AArchivePath, int APercent);
 // The German text of a failed backup: which file, why, and that no mail file was changed.
 QString BackupErrorText(const archive::TZipError& AError, const QString& AArchivePath);
 
+// Removes the hidden temporary files that a killed backup left in AFolder: only files of the
+// backup's own temporary names that the user owns and no running backup holds. Returns their
+// names. The apply run, the undo and the preview scan call it before they read the folder.
+QList<QByteArray> RemoveBackupLeftovers(const platform::TFolder& AFolder);
+// The undo's note on one it removed.
+QString BackupLeftoverText(const platform::TFolder& AFolder, const QByteArray& AName);
+
 // Writes the backup of AFolder for the mail kind: the plain, not hidden files whose names match
 // the kind's mask (without regard to case), stored under their names' bytes, deflate level 6,
 // each with its last-write time. First the hidden temporary files that a killed backup left in

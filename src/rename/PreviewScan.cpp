@@ -4,6 +4,7 @@
 #include "platform/DateTime.h"
 #include "platform/ErrnoText.h"
 #include "platform/FileTimes.h"
+#include "rename/BackupArchive.h"
 #include "rename/FileNameScheme.h"
 #include "rename/FolderListing.h"
 #include "rename/ReadAhead.h"
@@ -66,6 +67,7 @@ TPreviewScan::TPreviewScan(extract::TFormViewMail& AViewMail, report::IReporter&
 TScanResult TPreviewScan::ReadFolder(const QByteArray& AFolder, const TScanOptions& AOptions,
                                      const TRowHandler& AOnRow) {
   const platform::TFolder folder(AFolder);
+  RemoveBackupLeftovers(folder);  // what a killed backup left is not shown
   return ScanFolder(folder, ListMailFileNames(folder, MaskOfKind(AOptions.Kind), FLocale), AOptions, AOnRow);
 }
 

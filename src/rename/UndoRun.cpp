@@ -2,8 +2,9 @@
 #include "rename/UndoRun.h"
 
 #include "platform/FileOps.h"
-
+#include "platform/Folder.h"
 #include "platform/Handles.h"
+#include "rename/BackupArchive.h"
 #include "rename/BusyGuard.h"
 
 #include <fcntl.h>
@@ -15,13 +16,13 @@
 
 namespace kavio::rename {
 
-const QString UndoNothingText =
-    QStringLiteral("In diesem Ordner gibt es keine Änderungen, die rückgängig gemacht werden können.");
 const QString UndoStatusText = QStringLiteral("Die Änderungen werden rückgängig gemacht.");
 
 namespace {
 
 QString Name(const QByteArray& AName) { return QFile::decodeName(AName); }
+
+QString Quoted(const QByteArray& AName) { return QLatin1Char('"') + platform::DisplayName(AName) + QLatin1Char('"'); }
 
 QString StartText(const TJournalRun& ARun) {
   return QDateTime::fromMSecsSinceEpoch(ARun.Started.Seconds * 1000 + ARun.Started.Nanoseconds / 1'000'000)
@@ -40,9 +41,14 @@ TFileTimeNs TimeOf(const struct stat& AStat) {
   return {static_cast<std::int64_t>(AStat.st_mtim.tv_sec), static_cast<std::int32_t>(AStat.st_mtim.tv_nsec)};
 }
 
-bool IsTheFile(const struct stat& AStat, const TJournalStep& AStep) {
-  return S_ISREG(AStat.st_mode) && static_cast<std::uint64_t>(AStat.st_dev) == AStep.Device &&
-         static_cast<std::uint64_t>(AStat.st_ino) == AStep.Inode;
+// The same file: device and inode; after a device change the inodes may differ, and the file is
+// then told by its size and time alone (IsUnchanged, checked next).
+bool IsTheFile(const struct stat& AStat, const TJournalStep& AStep, bool ADeviceChanged) {
+  if (!S_ISREG(AStat.st_mode)) return false;
+  if (ADeviceChanged)
+    return static_cast<std::int64_t>(AStat.st_size) == AStep.Size &&
+           (TimeOf(AStat) == AStep.OldTime || (AStep.ChangesTime && TimeOf(AStat) == AStep.NewTime));
+  return platform::DeviceOf(AStat) == AStep.Device && static_cast<std::uint64_t>(AStat.st_ino) == AStep.Inode;
 }
 
 // Size as in the journal, and the time the one from before the run or, when the run set one,
@@ -66,7 +72,7 @@ int RenameAt(int ADirFd, const QByteArray& AFrom, const QByteArray& ATo) {
 // Sets the last-write time of the file AName, which must still be the journal's file; the access
 // time stays. Through a descriptor, so the time goes to the file that was checked; by name for a
 // file that cannot be opened for reading.
-int SetTimeAt(int ADirFd, const QByteArray& AName, const TJournalStep& AStep) {
+int SetTimeAt(int ADirFd, const QByteArray& AName, const TJournalStep& AStep, bool ADeviceChanged) {
   const timespec times[2] = {{0, UTIME_OMIT}, Spec(AStep.OldTime)};
   const platform::TFd fd(
       ::openat(ADirFd, AName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -78,7 +84,7 @@ int SetTimeAt(int ADirFd, const QByteArray& AName, const TJournalStep& AStep) {
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0)
     error = errno;
-  else if (!IsTheFile(st, AStep))
+  else if (!IsTheFile(st, AStep, ADeviceChanged))
     error = ESTALE;
   else if (TimeOf(st) != AStep.OldTime) {
     // The access time given as it is: fusefat drops a change with UTIME_OMIT; read back.
@@ -93,10 +99,36 @@ int SetTimeAt(int ADirFd, const QByteArray& AName, const TJournalStep& AStep) {
 
 }  // namespace
 
-QString UndoConfirmText(const TJournalRun& ARun) {
-  QString text = QStringLiteral("Möchten Sie die Änderungen vom %1 an %2 Dateien jetzt rückgängig machen?")
+QString UndoNothingText(const QByteArray& AFolder) {
+  return QStringLiteral("Im Ordner ") + Quoted(AFolder) +
+         QStringLiteral(" gibt es keine Änderungen, die rückgängig gemacht werden können.");
+}
+
+QString UndoPartlyText(const QByteArray& AFolder, int ALeft) {
+  return QStringLiteral("Die Änderungen im Ordner ") + Quoted(AFolder) +
+         QStringLiteral(
+             " wurden teilweise rückgängig gemacht. Übersprungene Dateien: %1; sie bleiben für den "
+             "nächsten Versuch vorgemerkt.")
+             .arg(ALeft);
+}
+
+QString UndoConfirmText(const TJournalRun& ARun, const QByteArray& AFolder) {
+  QString text = QStringLiteral("Möchten Sie die Änderungen vom %1 an %2 Dateien im Ordner %3 jetzt rückgängig machen?")
                      .arg(StartText(ARun))
-                     .arg(ARun.Steps.size());
+                     .arg(ARun.Steps.size())
+                     .arg(Quoted(AFolder));
+  if (!ARun.FoundIn.isEmpty()) {
+    if (ARun.FoundIn != ARun.Folder.Path)
+      text += QStringLiteral("\r\nDiese Änderungen wurden im Ordner ") + Quoted(ARun.Folder.Path) +
+              QStringLiteral(" gemacht, der jetzt ") + Quoted(ARun.FoundIn) + QStringLiteral(" heißt.");
+    else
+      text += QStringLiteral(
+          "\r\nDer Datenträger dieses Ordners wurde seit den Änderungen neu eingebunden; die "
+          "Dateien werden an Name, Größe und Zeit erkannt.");
+  }
+  if (ARun.UndoneCount > 0)
+    text += QStringLiteral("\r\nDiese Änderungen wurden schon teilweise rückgängig gemacht; %1 Dateien sind übrig.")
+                .arg(ARun.Steps.size());
   if (ARun.Cut)
     text += QStringLiteral(
         "\r\nDas Journal dieser Änderungen endet unvollständig; rückgängig gemacht wird, was es vollständig enthält.");
@@ -109,12 +141,13 @@ QString UndoProgressText(int AIndex, int ACount) {
   return QStringLiteral("Die Änderungen werden rückgängig gemacht. %1 / %2").arg(AIndex).arg(ACount);
 }
 
-QString UndoInProgressText(const TJournalRun& ARun) {
+QString UndoInProgressText(const TJournalRun& ARun, const QByteArray& AFolder) {
   return QStringLiteral(
-             "Die Änderungen in diesem Ordner, die am %1 begonnen haben, laufen noch (Prozess %2). Sie "
+             "Die Änderungen im Ordner %3, die am %1 begonnen haben, laufen noch (Prozess %2). Sie "
              "können erst danach rückgängig gemacht werden.")
       .arg(StartText(ARun))
-      .arg(ARun.ProcessId);
+      .arg(ARun.ProcessId)
+      .arg(Quoted(AFolder));
 }
 
 QString UndoSkipText(const TUndoFile& AFile) {
@@ -167,7 +200,7 @@ bool TUndoRun::CanUndo(const QByteArray& AFolder) const {
   }
 }
 
-TUndoFile TUndoRun::UndoStep(int ADirFd, const TJournalStep& AStep) {
+TUndoFile TUndoRun::UndoStep(int ADirFd, const TJournalStep& AStep, bool ADeviceChanged) {
   TUndoFile file;
   file.Step = AStep;
   const bool renamed = AStep.NewName != AStep.OldName;
@@ -178,7 +211,7 @@ TUndoFile TUndoRun::UndoStep(int ADirFd, const TJournalStep& AStep) {
   }, atOld{};
   const bool haveNew = StatAt(ADirFd, AStep.NewName, atNew);
   const bool haveOld = renamed && StatAt(ADirFd, AStep.OldName, atOld);
-  if (haveNew && IsTheFile(atNew, AStep)) {
+  if (haveNew && IsTheFile(atNew, AStep, ADeviceChanged)) {
     if (!IsUnchanged(atNew, AStep)) {
       file.Outcome = TUndoOutcome::Changed;
       return file;
@@ -196,13 +229,13 @@ TUndoFile TUndoRun::UndoStep(int ADirFd, const TJournalStep& AStep) {
       // Another program may have put a file under the new name between the check and the
       // rename: that one goes back where it was.
       struct stat moved {};
-      if (!StatAt(ADirFd, AStep.OldName, moved) || !IsTheFile(moved, AStep)) {
+      if (!StatAt(ADirFd, AStep.OldName, moved) || !IsTheFile(moved, AStep, ADeviceChanged)) {
         RenameAt(ADirFd, AStep.OldName, AStep.NewName);
         file.Outcome = TUndoOutcome::Replaced;
         return file;
       }
     }
-  } else if (haveOld && IsTheFile(atOld, AStep)) {
+  } else if (haveOld && IsTheFile(atOld, AStep, ADeviceChanged)) {
     // The run had not renamed it yet (killed before, or its rename failed), or it was taken back
     // before: only its time may still be the new one.
     if (!IsUnchanged(atOld, AStep)) {
@@ -213,7 +246,7 @@ TUndoFile TUndoRun::UndoStep(int ADirFd, const TJournalStep& AStep) {
     file.Outcome = haveNew ? TUndoOutcome::Replaced : TUndoOutcome::NotFound;
     return file;
   }
-  if (const int error = SetTimeAt(ADirFd, AStep.OldName, AStep)) {
+  if (const int error = SetTimeAt(ADirFd, AStep.OldName, AStep, ADeviceChanged)) {
     file.Outcome = TUndoOutcome::TimeFailed;
     file.Errno = error;
     return file;
@@ -229,27 +262,33 @@ TUndoResult TUndoRun::Execute(const QByteArray& AFolder) {
     return result;
   }
   const TFolderIdentity folder = FolderIdentity(AFolder);
-  const TJournalList list = ListJournals(folder, Directory());
-  if (!list.Problems.isEmpty()) {
-    // Which run came last is unknown while a journal cannot be read: nothing is taken back.
-    for (const QString& problem : list.Problems)
-      FReporter.Error(problem + QStringLiteral("\r\nSolange es hier liegt, wird in diesem Ordner nichts rückgängig "
-                                               "gemacht; entfernen Sie es, um die älteren Änderungen "
-                                               "zurückzunehmen."));
-    result.End = TUndoResult::TEnd::Refused;
-    return result;
+  {
+    const platform::TFolder mails(AFolder);
+    for (const QByteArray& name : RemoveBackupLeftovers(mails)) FReporter.Warning(BackupLeftoverText(mails, name));
   }
+  const TJournalList list = ListJournals(folder, Directory());
+  // A journal that cannot be read blocks only its own run.
+  for (const QString& problem : list.Problems)
+    FReporter.Error(problem + QStringLiteral("\r\nDiese Änderungen im Ordner ") + Quoted(AFolder) +
+                    QStringLiteral(" werden nicht rückgängig gemacht; die übrigen schon."));
   if (list.Runs.isEmpty()) {
-    FReporter.Information(UndoNothingText);
+    if (!list.Problems.isEmpty()) {
+      result.End = TUndoResult::TEnd::Refused;
+      return result;
+    }
+    FReporter.Information(UndoNothingText(AFolder));
     return result;
   }
   result.Run = list.Runs.first();
   if (result.Run.InProgress) {
-    FReporter.Error(UndoInProgressText(result.Run));
+    FReporter.Error(UndoInProgressText(result.Run, AFolder));
     result.End = TUndoResult::TEnd::Refused;
     return result;
   }
-  if (!FReporter.Confirm(UndoConfirmText(result.Run))) {
+  for (const QString& warning : result.Run.Warnings) FReporter.Warning(warning);
+  // The journal must take the marks before any file is taken back.
+  TJournalMarks marks(result.Run);
+  if (!FReporter.Confirm(UndoConfirmText(result.Run, AFolder))) {
     result.End = TUndoResult::TEnd::Cancelled;
     return result;
   }
@@ -257,12 +296,12 @@ TUndoResult TUndoRun::Execute(const QByteArray& AFolder) {
   const platform::TFd dir(::open(AFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   const int dirFd = dir.Get();
   if (dirFd < 0)
-    throw TJournalError(QStringLiteral("Der Ordner \"") + Name(AFolder) +
-                        QStringLiteral("\" kann nicht geöffnet werden."));
+    throw TJournalError(QStringLiteral("Der Ordner ") + Quoted(AFolder) +
+                        QStringLiteral(" kann nicht geöffnet werden."));
   struct stat st {};
-  if (::fstat(dirFd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != folder.Device ||
+  if (::fstat(dirFd, &st) != 0 || platform::DeviceOf(st) != folder.Device ||
       static_cast<std::uint64_t>(st.st_ino) != folder.Inode)
-    throw TJournalError(QStringLiteral("Der Ordner \"") + Name(AFolder) + QStringLiteral("\" wurde soeben ersetzt."));
+    throw TJournalError(QStringLiteral("Der Ordner ") + Quoted(AFolder) + QStringLiteral(" wurde soeben ersetzt."));
   FReporter.Status(UndoStatusText);
   const auto& steps = result.Run.Steps;
   const int count = static_cast<int>(steps.size());
@@ -270,12 +309,18 @@ TUndoResult TUndoRun::Execute(const QByteArray& AFolder) {
   // The last change first: a name the run freed for a later file is free again for its owner.
   for (int i = 0; i < count; ++i) {
     FReporter.Status(UndoProgressText(i + 1, count));
-    TUndoFile file = UndoStep(dirFd, steps[count - 1 - i]);
-    if (file.Skipped()) FReporter.Error(UndoSkipText(file));
+    const int at = count - 1 - i;
+    TUndoFile file = UndoStep(dirFd, steps[at], result.Run.DeviceChanged);
+    if (file.Skipped())
+      FReporter.Error(UndoSkipText(file));
+    else
+      marks.MarkUndone(result.Run.StepNumbers[at]);
+    result.Left += file.Skipped();
     if (FHooks.FileDone) FHooks.FileDone(file);
     result.Files.append(std::move(file));
   }
-  MarkTakenBack(result.Run);
+  marks.Finish(result.Left == 0);
+  if (result.Left > 0) FReporter.Warning(UndoPartlyText(AFolder, result.Left));
   result.End = TUndoResult::TEnd::Completed;
   if (FHooks.Finished) FHooks.Finished(result);
   return result;

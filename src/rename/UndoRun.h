@@ -4,9 +4,11 @@
 // from its journal, gives every file its old name and its old last-write time (to the
 // nanosecond) again, the last file first. A file is only touched while it is the file the run
 // changed: same device and inode, same size, and its time the one from before or after the run.
+// After a device change (a remounted stick or share) a file is told by its name, size and time.
 // A file renamed, replaced or changed since, or whose old name is taken now, is skipped and
-// reported; no file is ever replaced. The journal is then marked as taken back, so the next undo
-// takes the run before.
+// reported; no file is ever replaced. Every step taken back is marked in the journal; a run with
+// skipped steps stays listed with those ("teilweise rückgängig gemacht") and the next undo tries
+// them again, a run without is done, so the next undo takes the run before.
 //
 //   TUndoRun undo(reporter);
 //   undo.SetHooks({...});              // optional
@@ -48,11 +50,12 @@ struct TUndoResult {
     Refused,        // a journal of the folder is damaged or still being written: error shown
     Cancelled,      // the question was not answered with Yes
     Busy,           // an undo is in progress already
-    Completed,      // every step was handled and the run is marked as taken back
+    Completed,      // every step was handled; those taken back are marked (Left: how many stay)
   };
   TEnd End = TEnd::NothingToUndo;
   TJournalRun Run;
   QList<TUndoFile> Files;  // in the order handled (the run's last file first)
+  int Left = 0;            // steps of the run still to take back after this undo
   int SkippedCount() const;
 };
 
@@ -62,12 +65,13 @@ struct TUndoHooks {
   std::function<void(const TUndoResult& AResult)> Finished = {};
 };
 
-// Texts of the undo.
-extern const QString UndoNothingText;
+// Texts of the undo; AFolder is the folder's path as given.
+QString UndoNothingText(const QByteArray& AFolder);
 extern const QString UndoStatusText;
-QString UndoConfirmText(const TJournalRun& ARun);
+QString UndoConfirmText(const TJournalRun& ARun, const QByteArray& AFolder);
 QString UndoProgressText(int AIndex, int ACount);
-QString UndoInProgressText(const TJournalRun& ARun);
+QString UndoInProgressText(const TJournalRun& ARun, const QByteArray& AFolder);
+QString UndoPartlyText(const QByteArray& AFolder, int ALeft);
 // The message for a skipped file, named by its new and old name.
 QString UndoSkipText(const TUndoFile& AFile);
 
@@ -86,8 +90,9 @@ class TUndoRun {
   // journal folder cannot be read, or the run cannot be marked (every file is handled by then).
   TUndoResult Execute(const QByteArray& AFolder);
 
-  // Takes one step back in the folder opened as ADirFd.
-  static TUndoFile UndoStep(int ADirFd, const TJournalStep& AStep);
+  // Takes one step back in the folder opened as ADirFd; with ADeviceChanged the file is told by
+  // its name, size and time instead of its device and inode.
+  static TUndoFile UndoStep(int ADirFd, const TJournalStep& AStep, bool ADeviceChanged = false);
 
   bool IsRunning() const { return FRunning; }
 

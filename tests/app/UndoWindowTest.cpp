@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestSupport.h"
 #include "platform/FileTimes.h"
+#include "rename/UndoRun.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -85,20 +86,34 @@ TEST_F(UndoWindowTest, MenuEntryAndCtrlZTakeTheLastRunBack) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
   Pane("ListBox2")->setFocus();
   QTest::keyClick(Form.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
-  ASSERT_EQ(seen.size(), 2) << seen.join('\n').toStdString();
+  ASSERT_EQ(seen.size(), 3) << seen.join('\n').toStdString();
   EXPECT_EQ(seen[0], "Bestätigen |  | enabled");
   EXPECT_TRUE(Dialogs.Requests[0].Text.startsWith("Möchten Sie die Änderungen vom "));
-  EXPECT_TRUE(Dialogs.Requests[0].Text.endsWith(" an 3 Dateien jetzt rückgängig machen?"));
+  EXPECT_TRUE(Dialogs.Requests[0].Text.contains(" an 3 Dateien im Ordner ")) << Dialogs.Requests[0].Text.toStdString();
   EXPECT_EQ(seen[1], "Fehler | Die Änderungen werden rückgängig gemacht. 2 / 3 | disabled");
   EXPECT_EQ(Dialogs.Requests[1].Text, "Die Datei \"20150203_b.eml\" wurde nicht gefunden und wird übersprungen.");
 
-  // The rescan shows the folder as it is now; nothing is left to take back.
-  EXPECT_EQ(Files(), (QStringList{"a.eml", "c.eml"}));
+  // The skipped file stays to be taken back: a warning says so.
+  EXPECT_EQ(seen[2], "Warnung | Die Änderungen werden rückgängig gemacht. 3 / 3 | disabled");
+  EXPECT_EQ(Dialogs.Requests[2].Text, rename::UndoPartlyText(QFile::encodeName(Dir.path()), 1));
+
+  // The rescan shows the folder as it is now; the skipped file is left to take back.
+  EXPECT_EQ(Files(), (QStringList{"a.eml", "c.eml"}));  // and b.txt
   EXPECT_EQ(test::Rows(Pane("FileListBox1")), (QStringList{"a.eml", "c.eml"}));
   EXPECT_EQ(test::Rows(Pane("ListBox3")), (QStringList{"20150203_a.eml", "20150203_c.eml"}));
   EXPECT_EQ(platform::LastWriteTime(Dir.path() + "/a.eml"), FileTime);
   EXPECT_EQ(Status(), "");
   EXPECT_TRUE(Form.findChild<QPushButton*>("ButtonDoIt")->isEnabled());
+  EXPECT_TRUE(Undo()->isEnabled());
+
+  // With the file back under its new name, the next undo takes it back; then nothing is left.
+  QFile::rename(Dir.path() + "/b.txt", Dir.path() + "/20150203_b.eml");
+  seen.clear();
+  Dialogs.Requests.clear();
+  QTest::keyClick(Form.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(seen.size(), 1) << seen.join('\n').toStdString();
+  EXPECT_TRUE(Dialogs.Requests[0].Text.contains(" an 1 Dateien im Ordner ")) << Dialogs.Requests[0].Text.toStdString();
+  EXPECT_EQ(Files(), (QStringList{"a.eml", "b.eml", "c.eml"}));
   EXPECT_FALSE(Undo()->isEnabled());
 }
 

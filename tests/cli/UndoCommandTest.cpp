@@ -81,7 +81,7 @@ TEST(CliUndo, TakesTheLastApplyBackAndTellsEachFile) {
   EXPECT_EQ(list.Status, cli::ExitOk);
   const QStringList lines = list.Out.split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 2) << list.Out.toStdString();
-  EXPECT_EQ(lines[0], "started\tfiles\tstate\tjournal");
+  EXPECT_EQ(lines[0], "started\tfiles\tstate\tjournal\tfolder");
   EXPECT_TRUE(lines[1].contains("\t3\tcomplete\t")) << lines[1].toStdString();
 
   const TRun no = Undo({dir.path()}, "n\n");
@@ -94,13 +94,13 @@ TEST(CliUndo, TakesTheLastApplyBackAndTellsEachFile) {
   EXPECT_TRUE(
       yes.Out.startsWith("restored\t20150203_mail_002.eml\tmail_002.eml\t2020-06-01T12:00:02.002000006+02:00\t\n"))
       << yes.Out.toStdString();
-  EXPECT_TRUE(yes.Out.contains("\nsummary\tfiles=3\trestored=3\tskipped=0\tjournal=")) << yes.Out.toStdString();
+  EXPECT_TRUE(yes.Out.contains("\nsummary\tfiles=3\trestored=3\tskipped=0\tleft=0\tjournal=")) << yes.Out.toStdString();
   EXPECT_EQ(State(dir.path()), before);
 
   const TRun none = Undo({"--yes", dir.path()});
   EXPECT_EQ(none.Status, cli::ExitOk);
   EXPECT_TRUE(none.Err.contains("keine Änderungen, die rückgängig gemacht werden können")) << none.Err.toStdString();
-  EXPECT_EQ(Undo({"--list", dir.path()}).Out, "started\tfiles\tstate\tjournal\n");
+  EXPECT_EQ(Undo({"--list", dir.path()}).Out, "started\tfiles\tstate\tjournal\tfolder\n");
 }
 
 TEST(CliUndo, SkippedFileIsReportedAndSetsTheExitStatus) {

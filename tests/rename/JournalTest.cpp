@@ -62,7 +62,10 @@ class JournalTest : public ::testing::Test {
   QString WriteRun() {
     TJournalWriter writer(Directory());
     writer.BeginRun(Mails.path());
-    for (const auto& step : Steps) writer.Record(step);
+    for (const auto& step : Steps) {
+      writer.Record(step);
+      writer.Outcome(true);
+    }
     writer.EndRun();
     return QFile::decodeName(writer.File());
   }
@@ -104,7 +107,11 @@ TEST_F(JournalTest, WritesEveryStepAndReadsItBack) {
   QTemporaryDir other;
   EXPECT_TRUE(ListJournals(FolderIdentity(QFile::encodeName(other.path())), Directory()).Runs.isEmpty());
 
-  MarkTakenBack(list.Runs[0]);
+  {
+    TJournalMarks marks(list.Runs[0]);
+    for (const std::uint32_t number : list.Runs[0].StepNumbers) marks.MarkUndone(number);
+    marks.Finish(true);
+  }
   EXPECT_TRUE(ListJournals(Folder(), Directory()).Runs.isEmpty());
   EXPECT_TRUE(QFile::exists(path.chopped(8) + ".undone"));
 }
@@ -119,6 +126,77 @@ TEST_F(JournalTest, RunThatChangesNothingLeavesNoJournal) {
   writer.EndRun();
   EXPECT_TRUE(writer.File().isEmpty());
   EXPECT_TRUE(QDir(State.path() + "/journal").entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+  // Every step recorded, none taken (each rename refused): the journal goes at the run's end.
+  writer.BeginRun(Mails.path());
+  for (const auto& step : Steps) {
+    writer.Record(step);
+    writer.Outcome(false);
+  }
+  EXPECT_FALSE(writer.File().isEmpty());
+  writer.EndRun();
+  EXPECT_TRUE(writer.File().isEmpty());
+  EXPECT_TRUE(QDir(State.path() + "/journal").entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Failed steps are not taken back, done and open ones are; marks of an undo take steps out.
+TEST_F(JournalTest, OnlyDoneAndOpenStepsAreLeftToTakeBack) {
+  TJournalWriter writer(Directory());
+  writer.BeginRun(Mails.path());
+  writer.Record(Steps[0]);
+  writer.Outcome(true);
+  writer.Record(Steps[1]);
+  writer.Outcome(false);
+  writer.Record(Steps[2]);  // its outcome never written: a killed run
+  writer.EndRun();
+  TJournalRun run = ReadJournal(writer.File());
+  EXPECT_EQ(run.Version, 2u);
+  EXPECT_EQ(run.StepCount, 3);
+  ASSERT_EQ(run.Steps.size(), 2);
+  EXPECT_EQ(run.Steps[0].OldName, "a.eml");
+  EXPECT_EQ(run.Steps[1].OldName, "c.eml");
+  EXPECT_EQ(run.StepNumbers, (QList<std::uint32_t>{0, 2}));
+  {
+    TJournalMarks marks(run);
+    marks.MarkUndone(2);
+    marks.Finish(false);
+  }
+  run = ReadJournal(writer.File());
+  EXPECT_EQ(run.UndoneCount, 1);
+  EXPECT_TRUE(run.PartlyUndone());
+  ASSERT_EQ(run.Steps.size(), 1);
+  EXPECT_EQ(run.Steps[0].OldName, "a.eml");
+  EXPECT_EQ(ListJournals(Folder(), Directory()).Runs.size(), 1);
+}
+
+// A journal of the first format (steps without numbers, outcomes or marks) is read as before:
+// every step is open.
+TEST_F(JournalTest, FirstFormatJournalIsStillRead) {
+  QByteArray head("\x01", 1);
+  head += Le32(1);                                        // format 1
+  head += QByteArray(8, '\x07') + QByteArray(8, '\x09');  // device, inode
+  const QByteArray path = Folder().Path;
+  head += Le32(static_cast<quint32>(path.size())) + path;
+  head += QByteArray("\x10\0\0\0\0\0\0\0", 8) + Le32(5) + QByteArray(8, '\0');  // start time, pid
+  QByteArray step("\x02", 1);
+  step += Le32(5) + "a.eml" + Le32(10) + "b_a.eml___";
+  step += QByteArray(12, '\0') + QByteArray(12, '\0') + QByteArray("\x01", 1);  // times, changes time
+  step += QByteArray(8, '\x07') + QByteArray(8, '\x0b') + QByteArray(8, '\0');  // device, inode, size
+  const QByteArray journal = QByteArray("KAVIOJNL") + Framed(head) + Framed(step) + Framed("\x03");
+  const TJournalRun run = ParseJournal(journal, "old.journal");
+  EXPECT_EQ(run.Version, 1u);
+  EXPECT_TRUE(run.Ended);
+  ASSERT_EQ(run.Steps.size(), 1);
+  EXPECT_EQ(run.Steps[0].NewName, "b_a.eml___");
+  EXPECT_EQ(run.Steps[0].Inode, 0x0b0b0b0b0b0b0b0bull);
+  EXPECT_EQ(run.StepNumbers, QList<std::uint32_t>{0});
+  // Format 1 knows no longer records; format 2 passes over the fields of a later version.
+  try {
+    ParseJournal(QByteArray("KAVIOJNL") + Framed(head) + Framed(step + "x"), "old.journal");
+    ADD_FAILURE() << "read";
+  } catch (const TJournalError& e) {
+    EXPECT_TRUE(e.Text().contains("zu lang")) << e.Text().toStdString();
+  }
 }
 
 // A journal cut at every length reads as its whole records, never more and never an error.
@@ -132,24 +210,30 @@ TEST_F(JournalTest, CutJournalReadsUpToItsLastWholeRecord) {
     const TJournalRun run = ReadJournal(QFile::encodeName(path));
     EXPECT_FALSE(run.Ended) << length;
     wholeRecords += !run.Cut;
+    EXPECT_TRUE(run.Warnings.isEmpty()) << length;
     ASSERT_LE(run.Steps.size(), Steps.size());
     EXPECT_GE(run.Steps.size(), lastSteps) << length;
     lastSteps = static_cast<int>(run.Steps.size());
     for (qsizetype i = 0; i < run.Steps.size(); ++i) EXPECT_EQ(run.Steps[i].NewName, Steps[i].NewName);
   }
   EXPECT_EQ(lastSteps, Steps.size());
-  EXPECT_EQ(wholeRecords, 1 + Steps.size());
+  EXPECT_EQ(wholeRecords, 1 + 2 * Steps.size());  // the head, each step and its outcome
 
-  // A byte of the second step's body changed: the journal ends before that step.
+  // A byte of the second step's body changed: that record is passed over with a warning, the
+  // records after it are read.
   QByteArray damaged = whole;
   const qsizetype second = damaged.indexOf("b\xff.eml");
   ASSERT_GT(second, 0);
   damaged[second] = 'x';
   Write(path, damaged);
   const TJournalRun run = ReadJournal(QFile::encodeName(path));
-  EXPECT_TRUE(run.Cut);
-  ASSERT_EQ(run.Steps.size(), 1);
+  EXPECT_FALSE(run.Cut);
+  EXPECT_TRUE(run.Ended);
+  ASSERT_EQ(run.Steps.size(), 2);
   EXPECT_EQ(run.Steps[0].OldName, "a.eml");
+  EXPECT_EQ(run.Steps[1].OldName, "c.eml");
+  ASSERT_EQ(run.Warnings.size(), 1);
+  EXPECT_TRUE(run.Warnings[0].contains("ist Eintrag 3 beschädigt")) << run.Warnings[0].toStdString();
 }
 
 // Whatever is not a journal cut short is refused with a message.

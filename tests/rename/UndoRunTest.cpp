@@ -105,7 +105,8 @@ TEST_F(UndoRunTest, TakesRunsBackNewestFirstToTheNanosecond) {
   const QStringList confirms = Reporter.Texts("confirm");
   ASSERT_EQ(confirms.size(), 1);
   EXPECT_TRUE(confirms[0].startsWith("Möchten Sie die Änderungen vom ")) << confirms[0].toStdString();
-  EXPECT_TRUE(confirms[0].endsWith(" an 3 Dateien jetzt rückgängig machen?"));
+  EXPECT_TRUE(confirms[0].endsWith(" an 3 Dateien im Ordner \"" + Dir.path() + "\" jetzt rückgängig machen?"))
+      << confirms[0].toStdString();
   const QStringList status = Reporter.Texts("status");
   EXPECT_TRUE(status.contains("Die Änderungen werden rückgängig gemacht. 2 / 3"));
   EXPECT_EQ(status.last(), QString());
@@ -118,7 +119,7 @@ TEST_F(UndoRunTest, TakesRunsBackNewestFirstToTheNanosecond) {
   EXPECT_FALSE(Undo.CanUndo(Folder()));
   Reporter.FEntries.clear();
   EXPECT_EQ(Undo.Execute(Folder()).End, TUndoResult::TEnd::NothingToUndo);
-  EXPECT_EQ(Reporter.Texts("information"), QStringList{UndoNothingText});
+  EXPECT_EQ(Reporter.Texts("information"), QStringList{UndoNothingText(Folder())});
 }
 
 TEST_F(UndoRunTest, NoTakesNothingBack) {
@@ -184,6 +185,7 @@ TEST_F(UndoRunTest, FilesChangedSinceAreSkippedAndNothingIsReplaced) {
     EXPECT_EQ(found->Outcome, c.Outcome) << c.Name;
   }
   EXPECT_EQ(Reporter.Texts("error").size(), std::size(cases) - 1);
+  EXPECT_EQ(Reporter.Texts("warning"), QStringList{UndoPartlyText(Folder(), std::size(cases) - 1)});
   EXPECT_TRUE(Reporter.Texts("error").contains(
       "Die Datei \"20150203_old_name_taken.eml\" kann nicht in \"old_name_taken.eml\" zurückbenannt werden, weil "
       "dieser Name vergeben ist, und wird übersprungen."));
@@ -196,8 +198,11 @@ TEST_F(UndoRunTest, FilesChangedSinceAreSkippedAndNothingIsReplaced) {
   for (auto it = expected.cbegin(); it != expected.cend(); ++it)
     EXPECT_EQ(Content(Path(it.key())), it.value()) << it.key().toStdString();
   EXPECT_EQ(TimeNs(Path("untouched.eml")), Before["untouched.eml"].second);
-  // The run counts as taken back.
-  EXPECT_FALSE(Undo.CanUndo(Folder()));
+  // The run stays, with the skipped steps only.
+  const TJournalList left = Undo.Runs(Folder());
+  ASSERT_EQ(left.Runs.size(), 1);
+  EXPECT_EQ(left.Runs[0].Steps.size(), std::size(cases) - 1);
+  EXPECT_EQ(left.Runs[0].UndoneCount, 1);
 }
 
 // The states a killed apply run leaves a file in, and a second undo over one already done.
