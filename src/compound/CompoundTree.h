@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Compound files (MS-CFB structured storage) over libgsf: reading a storage tree from bytes in
-// memory, and building a new compound file in memory.
+// Compound files (MS-CFB structured storage) over libgsf: reading a whole storage tree, and
+// building a new compound file in memory. The programs do not link it: it is the second reader
+// that tests, fuzz targets, benchmarks and tools check ours against, and the writer they build
+// files with.
+
+#include "compound/CompoundFile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,22 +16,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 using GsfInfile = struct _GsfInfile;
 using GsfInput = struct _GsfInput;
 
 namespace kavio::compound {
 
-// A failure of the container: the data is no compound file, or a read of the container failed.
-class TCompoundFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 using TClassId = std::array<uint8_t, 16>;
-
-enum class TStorageElementKind { Storage, Stream, Other };
 
 // One element of a storage as the directory lists it.
 struct TStorageElement {
@@ -38,26 +33,22 @@ struct TStorageElement {
 
 class TCompoundData;  // the bytes a tree reads from, shared by all its objects
 
-// The bounds of the directory check that every file passes before libgsf reads it. Real
-// messages have a few hundred directory entries and nest storages a few levels deep (an
-// embedded message adds two); the bounds lie far above that, and far below what makes a
-// recursive directory parser overflow its stack or take seconds.
-struct TCompoundLimits {
-  static constexpr uint32_t MaxEntries = 16384;           // directory entries reachable from the root
-  static constexpr uint32_t MaxEntriesPerStorage = 2048;  // elements of one storage
-  static constexpr int MaxStorageDepth = 64;              // storages nested below the root
-  static constexpr int MaxTreeDepth = 4096;               // sibling and child links on one path
+// Owner types of libgsf's objects (GObjects): the reference is dropped when the owner goes.
+struct TGObjectUnref {
+  void operator()(void* AObject) const;
 };
+using TGsfInputPtr = std::unique_ptr<GsfInput, TGObjectUnref>;
+using TGsfInfilePtr = std::unique_ptr<GsfInfile, TGObjectUnref>;
 
 // One stream of a compound file. Its position may stand beyond the end; reading there delivers
 // nothing. The stream keeps the file's bytes alive.
 class TCompoundStream {
  public:
-  TCompoundStream(TCompoundStream&& AOther) noexcept;
-  TCompoundStream& operator=(TCompoundStream&& AOther) noexcept;
+  TCompoundStream(TCompoundStream&& AOther) noexcept = default;
+  TCompoundStream& operator=(TCompoundStream&& AOther) noexcept = default;
   TCompoundStream(const TCompoundStream&) = delete;
   TCompoundStream& operator=(const TCompoundStream&) = delete;
-  ~TCompoundStream();
+  ~TCompoundStream() = default;
 
   int64_t Size() const { return FSize; }
   int64_t Position() const { return FPosition; }
@@ -71,10 +62,10 @@ class TCompoundStream {
 
  private:
   friend class TCompoundStorage;
-  TCompoundStream(std::shared_ptr<const TCompoundData> AData, GsfInput* AInput);
+  TCompoundStream(std::shared_ptr<const TCompoundData> AData, TGsfInputPtr AInput);
 
   std::shared_ptr<const TCompoundData> FData;
-  GsfInput* FInput = nullptr;
+  TGsfInputPtr FInput;
   int64_t FSize = 0;
   int64_t FPosition = 0;
 };
@@ -91,11 +82,11 @@ class TCompoundStorage {
   // read.
   static TCompoundStorage OpenFromDescriptor(int AFd);
 
-  TCompoundStorage(TCompoundStorage&& AOther) noexcept;
-  TCompoundStorage& operator=(TCompoundStorage&& AOther) noexcept;
+  TCompoundStorage(TCompoundStorage&& AOther) noexcept = default;
+  TCompoundStorage& operator=(TCompoundStorage&& AOther) noexcept = default;
   TCompoundStorage(const TCompoundStorage&) = delete;
   TCompoundStorage& operator=(const TCompoundStorage&) = delete;
-  ~TCompoundStorage();
+  ~TCompoundStorage() = default;
 
   // The elements in MS-CFB directory order (shorter names first, names of equal length by
   // their upper-case form), as libgsf lists them.
@@ -125,11 +116,11 @@ class TCompoundStorage {
   QByteArray CopyToCompoundFile() const;
 
  private:
-  TCompoundStorage(std::shared_ptr<const TCompoundData> AData, GsfInfile* AInfile);
+  TCompoundStorage(std::shared_ptr<const TCompoundData> AData, TGsfInfilePtr AInfile);
   int IndexOf(const QString& AName) const;
 
   std::shared_ptr<const TCompoundData> FData;
-  GsfInfile* FInfile = nullptr;
+  TGsfInfilePtr FInfile;
 };
 
 struct TCompoundStorage::TOpened {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 #include "compound/CompoundDirectory.h"
-#include "compound/CompoundFile.h"
+#include "compound/CompoundTree.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
