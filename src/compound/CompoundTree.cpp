@@ -196,7 +196,7 @@ TCompoundStorage TCompoundStorage::OpenFromDescriptor(int AFd) {
   own.Release();  // the FILE closes it
   TGsfInputPtr input(gsf_input_stdio_new_FILE(path.c_str(), file.get(), FALSE));
   if (!input) throw TCompoundFileError("compound file: cannot read descriptor " + std::to_string(AFd));
-  file.release();  // the input closes the FILE
+  static_cast<void>(file.release());  // the input closes the FILE
   TGsfInfilePtr root = OpenRoot(std::move(input), size);
   return TCompoundStorage(std::make_shared<const TCompoundData>(QByteArray()), std::move(root));
 }

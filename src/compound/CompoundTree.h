@@ -17,8 +17,9 @@
 #include <memory>
 #include <optional>
 
-using GsfInfile = struct _GsfInfile;
-using GsfInput = struct _GsfInput;
+// libgsf's own names, declared without its headers.
+using GsfInfile = struct _GsfInfile;  // NOLINT(bugprone-reserved-identifier,readability-identifier-naming)
+using GsfInput = struct _GsfInput;    // NOLINT(bugprone-reserved-identifier,readability-identifier-naming)
 
 namespace kavio::compound {
 

@@ -22,7 +22,9 @@ void TOxMessage::ClearInternalLists() { FProperties.Clear(); }
 
 void TOxMessage::LoadFromStream(TStream&) { ClearInternalLists(); }
 
-void TOxMessage::LoadFromFile(const QString& AFileName) {
+void TOxMessage::LoadFromFile(const QString& AFileName) { BeginLoadFromFile(AFileName); }
+
+void TOxMessage::BeginLoadFromFile(const QString& AFileName) {
   if (!QFileInfo::exists(AFileName)) throw TMsgError("File " + AFileName.toStdString() + " is not found.");
   ClearInternalLists();
 }
@@ -45,12 +47,12 @@ QByteArray TOxMSGFile::ReadRest(TStream& AStream) {
 }
 
 void TOxMSGFile::LoadFromStream(TStream& AStream) {
-  TOxMessage::LoadFromStream(AStream);
+  ClearInternalLists();
   LoadAskedValuesFromBytes(ReadRest(AStream));
 }
 
 void TOxMSGFile::LoadFromFile(const QString& AFileName) {
-  TOxMessage::LoadFromFile(AFileName);
+  BeginLoadFromFile(AFileName);
   QFile file(AFileName);
   if (!file.open(QIODevice::ReadOnly))
     throw TMsgError("File " + AFileName.toStdString() + " cannot be read: " + file.errorString().toStdString());

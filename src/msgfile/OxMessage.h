@@ -65,6 +65,11 @@ class TOxMessage {
     FProperties.GetSenderNameAndAddress(AName, AAddress);
   }
 
+ protected:
+  // The first step of every LoadFromFile: raises "File <path> is not found." for a file that
+  // does not exist, then empties the collection.
+  void BeginLoadFromFile(const QString& AFileName);
+
  private:
   TMSGProperties FProperties;
 };

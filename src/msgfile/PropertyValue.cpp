@@ -65,10 +65,10 @@ constexpr TPropertyTypeInfo PropertyTypes[] = {
 }  // namespace
 
 const TPropertyTypeInfo& PropertyTypeInfo(uint16_t AType) {
-  static constexpr TPropertyTypeInfo unknown{0, TValueKind::None, TValueKind::None, 0, PT_UNSPECIFIED};
+  static constexpr TPropertyTypeInfo Unknown{0, TValueKind::None, TValueKind::None, 0, PT_UNSPECIFIED};
   for (const TPropertyTypeInfo& info : PropertyTypes)
     if (info.Type == AType) return info;
-  return unknown;
+  return Unknown;
 }
 
 int FixedSize(TValueKind AKind) {

@@ -56,12 +56,12 @@ class TStorageValue : public TPendingValue {
 // ---- TOxMSGTreeFile ----
 
 void TOxMSGTreeFile::LoadFromStream(TStream& AStream) {
-  TOxMessage::LoadFromStream(AStream);
+  ClearInternalLists();
   LoadFromBytes(ReadRest(AStream));
 }
 
 void TOxMSGTreeFile::LoadFromFile(const QString& AFileName) {
-  TOxMessage::LoadFromFile(AFileName);
+  BeginLoadFromFile(AFileName);
   QFile file(AFileName);
   if (!file.open(QIODevice::ReadOnly))
     throw TMsgError("File " + AFileName.toStdString() + " cannot be read: " + file.errorString().toStdString());
