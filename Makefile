@@ -36,7 +36,7 @@ FORMAT_DIRS = src tests bench fuzz tools
 TIDY = $(if $(wildcard scripts/run-clang-tidy.sh),tidy)
 
 .PHONY: deps deps-run build run test check test-unit test-asan test-fuzz test-package package install uninstall \
-        bench clean demo format-check spdx-check
+        bench clean demo format-check spdx-check tidy
 
 # Two groups of Debian packages (scripts/install-deps.sh): building and running, and the test tool chain.
 deps-run:
@@ -132,3 +132,9 @@ bench: deps
 
 clean:
 	rm -rf $(BUILD) $(DEB_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+
+# clang-tidy-14 (.clang-tidy) over the files changed since the branch left main, in the build
+# folder's compile_commands.json; TIDY_ALL=1 checks every file.
+tidy:
+	@test -f $(BUILD)/compile_commands.json || cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVIO_TESTS=$(TESTS)
+	@bash scripts/run-clang-tidy.sh $(if $(TIDY_ALL),--all) $(BUILD)

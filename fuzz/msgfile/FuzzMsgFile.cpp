@@ -6,7 +6,7 @@
 // sectors than the chain names; the tests compare them on well-formed and targeted damaged files.
 
 #include "msgfile/MsgError.h"
-#include "msgfile/OxMessage.h"
+#include "msgfile/tree/OxMessageTree.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)once;
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  TOxMSGFile whole;
+  TOxMSGTreeFile whole;
   TMemoryStream stream(bytes);
   try {
     whole.LoadFromStream(stream);

@@ -420,14 +420,52 @@ TMailAddress ParseFirstMailboxGMime(const QByteArray& AValue) {
 
 namespace {
 
+using TAddressList = std::unique_ptr<InternetAddressList, decltype(&g_object_unref)>;
+
+TAddressList ParseAddressList(const QByteArray& AValue) {
+  return TAddressList(internet_address_list_parse(ParserOptions(), AValue.constData()), &g_object_unref);
+}
+
+bool IsAscii(QStringView AText) {
+  return std::all_of(AText.begin(), AText.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// GMime gives a domain written in IDNA form as Unicode ("xn--mller-kva.de" as "müller.de"),
+// and also one that only looks like it ("xn--examp" as "Ωίδ"). The address is read as the mail
+// writes it, as the plain forms are: the domain GMime decoded is taken back from the text, the
+// first written domain that GMime decodes the same.
+QString AddressAsWritten(const QString& AAddress, const QByteArray& AValue) {
+  const qsizetype at = AAddress.lastIndexOf(QLatin1Char('@'));
+  if (at < 0) return AAddress;
+  const QString domain = AAddress.sliced(at + 1);
+  const QString value = QString::fromUtf8(AValue);
+  if (IsAscii(domain) || value.contains(domain)) return AAddress;
+  QStringList labels;
+  for (const QString& label : domain.split(QLatin1Char('.')))
+    labels << (IsAscii(label) ? QRegularExpression::escape(label)
+                              : QStringLiteral("(?:%1|xn--[a-z0-9-]*)").arg(QRegularExpression::escape(label)));
+  const QRegularExpression written(
+      QStringLiteral("@\\s*(") + labels.join(QStringLiteral("\\s*\\.\\s*")) + QStringLiteral(")(?![a-z0-9-])"),
+      QRegularExpression::CaseInsensitiveOption);
+  for (auto matches = written.globalMatch(value); matches.hasNext();) {
+    QString candidate = matches.next().captured(1);
+    candidate.remove(QRegularExpression(QStringLiteral("\\s")));
+    const TAddressList list = ParseAddressList("a@" + candidate.toUtf8());
+    InternetAddressMailbox* mailbox = FirstMailbox(list.get());
+    if (mailbox && QString::fromUtf8(internet_address_mailbox_get_addr(mailbox)) == QStringLiteral("a@") + domain)
+      return AAddress.first(at + 1) + candidate;
+  }
+  return AAddress;
+}
+
 TMailAddress ParseNormalisedMailbox(const QByteArray& AValue) {
   if (AValue.isEmpty()) return {};
   TMailAddress result;
-  const std::unique_ptr<InternetAddressList, decltype(&g_object_unref)> list(
-      internet_address_list_parse(ParserOptions(), AValue.constData()), &g_object_unref);
+  const TAddressList list = ParseAddressList(AValue);
   if (InternetAddressMailbox* mailbox = FirstMailbox(list.get())) {
     result.Name = QString::fromUtf8(internet_address_get_name(INTERNET_ADDRESS(mailbox)));
-    result.Address = UnquotedAddress(QString::fromUtf8(internet_address_mailbox_get_addr(mailbox)));
+    result.Address =
+        AddressAsWritten(UnquotedAddress(QString::fromUtf8(internet_address_mailbox_get_addr(mailbox))), AValue);
   } else if (const auto match = NullAddress().match(QString::fromUtf8(AValue)); match.hasMatch()) {
     // "MAILER-DAEMON <>": GMime reads no mailbox from an empty angle address.
     const std::unique_ptr<char, decltype(&g_free)> name(

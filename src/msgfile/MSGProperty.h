@@ -3,7 +3,6 @@
 // The property tree of a loaded message: items with a MAPI tag and a typed value, each owning a
 // collection of sub-items (the contents of a storage or of the property stream).
 
-#include "compound/CompoundFile.h"
 #include "mime/MimeHeader.h"
 #include "msgfile/MsgStream.h"
 #include "platform/DateTime.h"
@@ -21,6 +20,7 @@
 namespace kavio::msgfile {
 
 class TOxMessage;
+class TMSGProperty;
 class TMSGProperties;
 
 // A currency amount as stored: the signed 64-bit integer itself (MAPI means 1/10,000 units).
@@ -96,14 +96,15 @@ TMSGTime FileTimeToElapsedTime(int64_t AFileTime);
 // A GUID in registry form: "{00020D0B-0000-0000-C000-000000000046}".
 QString ClsidToString(const uint8_t AGuid[16]);
 
-// A value that the walk found but did not read: the element AIndex of a storage, read when the
-// item is handed out (GetProperty, GetPropertyByTag, the accessors) or copied.
-struct TPendingValue {
-  std::shared_ptr<const compound::TCompoundStorage> Storage;
-  int Index = 0;
-  static constexpr int32_t SizeOfStream = -1;
-  int32_t Size = 0;        // the container's size (low 32 bits); SizeOfStream: the stream's, when opened
-  bool OleObject = false;  // a storage, copied into a compound file of its own
+// A value that a load found but did not read, read when the item is handed out (GetProperty,
+// GetPropertyByTag, the accessors) or copied. The loader that defers values implements it
+// (the whole-tree load: an element of a storage it keeps open).
+class TPendingValue {
+ public:
+  virtual ~TPendingValue() = default;
+  // Reads the value and decodes it into AItem (with DecodeValue); leaves AItem without value
+  // when there is none. Raises TMsgError when the container fails.
+  virtual void DecodeInto(TMSGProperty& AItem) const = 0;
 };
 
 class TMSGProperty {
@@ -140,7 +141,7 @@ class TMSGProperty {
   void NoteBodyFormat();
 
   // Defers the value: it is decoded from APending when the item is first handed out.
-  void SetPendingValue(TPendingValue APending);
+  void SetPendingValue(std::unique_ptr<const TPendingValue> APending);
   bool HasPendingValue() const { return FPending != nullptr; }
   // Decodes a deferred value now. A container error leaves the item without value (the
   // getters never raise); LoadPendingValue raises it as TMsgError.
@@ -161,7 +162,7 @@ class TMSGProperty {
  private:
   TMSGProperties& FCollection;
   std::unique_ptr<TMSGProperties> FSubProperties;
-  std::unique_ptr<TPendingValue> FPending;
+  std::unique_ptr<const TPendingValue> FPending;
   // A FILETIME of a property-stream entry, converted when the item is handed out: the
   // conversion to local time asks the time-zone rules, which costs more than all the rest.
   std::optional<int64_t> FPendingFileTime;

@@ -7,8 +7,6 @@
 
 namespace kavio::msgfile {
 
-namespace {
-
 int64_t NewPosition(int64_t AOffset, TSeekOrigin AOrigin, int64_t ACurrent, int64_t ASize, const char* AWhat) {
   int64_t base = 0;
   switch (AOrigin) {
@@ -27,8 +25,6 @@ int64_t NewPosition(int64_t AOffset, TSeekOrigin AOrigin, int64_t ACurrent, int6
                     " goes before the start");
   return base + AOffset;
 }
-
-}  // namespace
 
 int64_t TStream::Size() {
   const int64_t position = Seek(0, TSeekOrigin::Current);
@@ -65,24 +61,6 @@ int64_t TMemoryStream::Write(const void* ABuffer, int64_t ACount) {
 int64_t TMemoryStream::Seek(int64_t AOffset, TSeekOrigin AOrigin) {
   FPosition = NewPosition(AOffset, AOrigin, FPosition, FData.size(), "memory stream");
   return FPosition;
-}
-
-int64_t TOleStream::Read(void* ABuffer, int64_t ACount) {
-  try {
-    return FStream.Read(ABuffer, ACount);
-  } catch (const compound::TCompoundFileError& error) {
-    throw TMsgError(error);
-  }
-}
-
-int64_t TOleStream::Write(const void*, int64_t ACount) {
-  throw TMsgError("compound stream: write of " + std::to_string(ACount) + " bytes refused, the file is read only");
-}
-
-int64_t TOleStream::Seek(int64_t AOffset, TSeekOrigin AOrigin) {
-  const int64_t position = NewPosition(AOffset, AOrigin, FStream.Position(), FStream.Size(), "compound stream");
-  FStream.Seek(position);
-  return position;
 }
 
 }  // namespace kavio::msgfile

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The byte streams the decoders read from: a stream over memory and one over a stream of a
-// compound file.
-
-#include "compound/CompoundFile.h"
+// The byte streams the decoders read from: the interface and a stream over memory.
 
 #include <QByteArray>
 #include <cstdint>
@@ -11,6 +8,10 @@
 namespace kavio::msgfile {
 
 enum class TSeekOrigin { Beginning = 0, Current = 1, End = 2 };
+
+// The position a seek by AOffset from AOrigin reaches in a stream at ACurrent of ASize bytes;
+// raises TMsgError for one before the start (AWhat names the stream in the message).
+int64_t NewPosition(int64_t AOffset, TSeekOrigin AOrigin, int64_t ACurrent, int64_t ASize, const char* AWhat);
 
 class TStream {
  public:
@@ -47,20 +48,6 @@ class TMemoryStream : public TStream {
  private:
   QByteArray FData;
   int64_t FPosition = 0;
-};
-
-// A read-only stream over one stream of a compound file. Errors of the container are raised as
-// TMsgError; writing is refused the same way.
-class TOleStream : public TStream {
- public:
-  explicit TOleStream(compound::TCompoundStream& AStream) : FStream(AStream) {}
-
-  int64_t Read(void* ABuffer, int64_t ACount) override;
-  int64_t Write(const void* ABuffer, int64_t ACount) override;
-  int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override;
-
- private:
-  compound::TCompoundStream& FStream;
 };
 
 }  // namespace kavio::msgfile

@@ -2,7 +2,9 @@
 #pragma once
 // The ".msg" reader: TOxMessage owns the property tree of one message and answers subject,
 // date and sender; TOxMSGFile fills the tree from an Outlook message file (a compound file of
-// MS-CFB laid out as MS-OXMSG describes).
+// MS-CFB laid out as MS-OXMSG describes) through our own compound-file reader, with the values
+// the accessors read. The whole tree through libgsf (TOxMSGTreeFile, msgfile/tree/) is kept for
+// tests, fuzz targets, benchmarks and tools, which check this reader against it.
 //
 // The accessors, with the tags they read in order:
 //   GetSubject        PR_SUBJECT_W, PR_SUBJECT_A, PR_CONVERSATION_TOPIC_A
@@ -21,7 +23,6 @@
 // getters never raise.
 
 #include "compound/CompoundDirectory.h"
-#include "compound/CompoundFile.h"
 #include "msgfile/MSGProperty.h"
 #include "msgfile/MsgStream.h"
 
@@ -64,6 +65,11 @@ class TOxMessage {
     FProperties.GetSenderNameAndAddress(AName, AAddress);
   }
 
+ protected:
+  // The first step of every LoadFromFile: raises "File <path> is not found." for a file that
+  // does not exist, then empties the collection.
+  void BeginLoadFromFile(const QString& AFileName);
+
  private:
   TMSGProperties FProperties;
 };
@@ -77,52 +83,36 @@ class TOxMSGFile : public TOxMessage {
  public:
   TMSGDecompressRTFEvent OnDecompressRTF;
 
-  // Loads a whole ".msg" file from AStream, from its current position to its end, into a
-  // private copy; AStream is only read. Raises TMsgError when the data is no compound file
-  // (the collection stays empty) or a read of the container fails (what was read stays).
+  // Loads the asked values (see LoadAskedValuesFromBytes) of a ".msg" file from AStream, from
+  // its current position to its end, read into a private copy; AStream is only read. Raises
+  // TMsgError when the data is no compound file (the collection stays empty) or one of these
+  // elements cannot be read.
   void LoadFromStream(TStream& AStream) override;
   // The same from a file; raises "File <path> is not valid file (compound storage)" for a
   // file that is no compound file.
   void LoadFromFile(const QString& AFileName) override;
-  // The same from bytes in memory (shared, not copied).
-  void LoadFromBytes(const QByteArray& ABytes);
-  // The same from an open descriptor of the file (compound::TCompoundStorage::OpenFromDescriptor:
-  // a file of up to 4 MiB is read whole at once, a larger one as needed, never whole into
-  // memory); the descriptor stays open and its offset is not moved. The message loaded from a
-  // larger file reads from it until it is loaded again or destroyed.
-  void LoadFromDescriptor(int AFd);
   // Loads only what the accessors read (AskedValueTags): the message's own property stream and
-  // its value streams of those tags, found and read through compound::TCompoundDirectory instead
-  // of libgsf; nothing of recipients, attachments or embedded messages, no other value. The
-  // accessors answer as after LoadFromDescriptor, the collection holds just these items. Raises
+  // its value streams of those tags, found and read through compound::TCompoundDirectory;
+  // nothing of recipients, attachments or embedded messages, no other value. The accessors
+  // answer as after a load of the whole tree, the collection holds just these items. Raises
   // TMsgError when the data is no compound file or one of these elements cannot be read. The
   // descriptor stays open and its offset is not moved; nothing is read from it afterwards.
   void LoadAskedValuesFromDescriptor(int AFd);
   // The same from bytes in memory (shared, not copied).
   void LoadAskedValuesFromBytes(const QByteArray& ABytes);
 
-  // Walks one storage into a collection, and its sub-storages into their items' collections.
-  // The values the accessors read from the message itself (and every property stream) are
-  // decoded at once; every other value stream, and OLE objects, only when their item is
-  // handed out, from the storage that the items keep open.
-  void LoadIStorage(const std::shared_ptr<const compound::TCompoundStorage>& AStorage, TMSGProperties& AProps,
-                    int ADepth = 0);
-  // Whether a storage holds an OLE object (one of the streams "\1Ole", "\1CompObj",
-  // "\1Ole10Native", "\2OlePres000", "\3MailStream", "\5SummaryInformation",
-  // "\5DocumentSummaryInformation") rather than a message.
-  static bool StorageContainOLEObject(const compound::TCompoundStorage& AStorage);
-  // A copy of the storage as a compound file of its own, into AStream, positioned at 0.
-  static void WriteStorageToStream(const compound::TCompoundStorage& AStorage, TMemoryStream& AStream);
   // Whether every character is a hexadecimal digit (true for an empty text).
   static bool IsDigit(QStringView AText);
 
-  // Storages nested deeper than this are refused (a load of such a file raises).
-  static constexpr int MaxStorageDepth = 64;
-
- private:
+ protected:
+  // The rest of AStream from its position, for a load from bytes; raises TMsgError when it
+  // cannot be held.
+  static QByteArray ReadRest(TStream& AStream);
   // Reads a property stream into the sub-items of its item (AProps); AAskedOnly: only the
   // entries of AskedValueTags.
   void ReadPropertyStream(TStream& AStream, TMSGProperties& AProps, bool AAskedOnly = false);
+
+ private:
   void LoadAskedValues(const compound::TCompoundDirectory& ADirectory);
 };
 

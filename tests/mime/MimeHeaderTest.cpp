@@ -209,6 +209,33 @@ TEST(MimeHeader, PlainSendersReadAsGMimeReadsThem) {
     EXPECT_EQ(ParseFirstMailbox(value), ParseFirstMailboxGMime(value)) << value.constData();
 }
 
+// GMime gives a domain in IDNA form as Unicode; the address is read as the mail writes it, on
+// both paths.
+TEST(MimeHeader, AddressesAreReadAsWritten) {
+  struct TCase {
+    const char* Name;
+    QByteArray Value;
+    TMailAddress Expected;
+  };
+  const TCase cases[] = {
+      // Found by the mail-header fuzzer: a domain that looks like IDNA but is none.
+      {"crash_punycode_lookalike_domain", "Fro@xn--examp", {"", "Fro@xn--examp"}},
+      {"idna_domain", "a@xn--mller-kva.de", {"", "a@xn--mller-kva.de"}},
+      {"idna_domain_in_angles", "Hans <a@xn--mller-kva.de>", {"Hans", "a@xn--mller-kva.de"}},
+      {"idna_domain_upper_case", "a@XN--MLLER-KVA.DE", {"", "a@XN--MLLER-KVA.DE"}},
+      {"idna_domain_with_comment", "Hans <a@xn--examp.de> (Kommentar)", {"Hans", "a@xn--examp.de"}},
+      {"idna_domain_after_lookalike_in_name",
+       "\"x@xn--mller-kva.de\" <a@xn--examp.de>",
+       {"x@xn--mller-kva.de", "a@xn--examp.de"}},
+      {"utf8_domain", "a@m\xc3\xbcller.de", {"", u8"a@müller.de"}},
+      {"utf8_and_idna_labels", "a@m\xc3\xbcller.xn--p1ai", {"", u8"a@müller.xn--p1ai"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseFirstMailbox(c.Value), c.Expected) << c.Name;
+    EXPECT_EQ(ParseFirstMailboxGMime(c.Value), c.Expected) << c.Name;
+  }
+}
+
 TEST(MimeHeader, GeneratedBlockReadsBackTheSameValues) {
   struct TCase {
     const char* Name;

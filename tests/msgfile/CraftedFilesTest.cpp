@@ -5,10 +5,9 @@
 #include "CraftedCfb.h"
 #include "MsgBuilder.h"
 #include "SameAnswers.h"
-#include "compound/CompoundFile.h"
 #include "msgfile/MapiTags.h"
 #include "msgfile/MsgError.h"
-#include "msgfile/OxMessage.h"
+#include "msgfile/tree/OxMessageTree.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -50,7 +49,7 @@ const TCraftedCase CraftedCases[] = {
 TEST_P(CraftedFiles, RefusedOrRead) {
   const TCraftedCase& c = GetParam();
   const QByteArray bytes = tools::CraftedFile(c.Shape, c.Count);
-  msgfile::TOxMSGFile message;
+  msgfile::TOxMSGTreeFile message;
   if (c.Readable) {
     ASSERT_NO_THROW(message.LoadFromBytes(bytes));
     EXPECT_EQ(message.GetSubject(), QStringLiteral(u"Groß und gefährlich"));
@@ -66,7 +65,7 @@ TEST_P(CraftedFiles, RefusedOrRead) {
   ASSERT_TRUE(file.open());
   file.write(bytes);
   file.flush();
-  msgfile::TOxMSGFile fromFile;
+  msgfile::TOxMSGTreeFile fromFile;
   if (c.Readable)
     EXPECT_NO_THROW(fromFile.LoadFromDescriptor(file.handle()));
   else
@@ -86,7 +85,7 @@ TEST(CraftedFiles, LargeAttachmentReadFromDescriptor) {
   ASSERT_TRUE(tools::WriteLargeMessage(path, int64_t(64) << 20));
   const int fd = file.handle();
   const off_t before = ::lseek(fd, 0, SEEK_CUR);
-  msgfile::TOxMSGFile message;
+  msgfile::TOxMSGTreeFile message;
   ASSERT_NO_THROW(message.LoadFromDescriptor(fd));
   EXPECT_EQ(message.GetSubject(), QStringLiteral(u"Groß und gefährlich"));
   EXPECT_EQ(message.GetSenderInternetAddress(), QStringLiteral("erika@example.org"));
@@ -133,7 +132,7 @@ TEST(CraftedFiles, DamagedElements) {
   for (const auto& c : cases) {
     const QByteArray broken = WithBrokenElement(file, c.Element);
     ASSERT_FALSE(broken.isEmpty()) << c.Name;
-    msgfile::TOxMSGFile message;
+    msgfile::TOxMSGTreeFile message;
     if (c.Readable) {
       EXPECT_NO_THROW(message.LoadFromBytes(broken)) << c.Name;
       EXPECT_EQ(message.GetSubject(), QStringLiteral("Angebot")) << c.Name;

@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 #include "msgfile/CompressedRtf.h"
 #include "msgfile/MapiTags.h"
-#include "msgfile/OxMessage.h"
+#include "msgfile/tree/OxMessageTree.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -25,7 +25,7 @@ TEST(GeneratedFiles, ReadBackAsGenerated) {
     tools::TMsgGenerator generator(7, options);
     for (int i = 0; i < 5; ++i) {
       const tools::TGeneratedMsg generated = generator.Next();
-      msgfile::TOxMSGFile message;
+      msgfile::TOxMSGTreeFile message;
       message.LoadFromBytes(generated.Bytes);
       EXPECT_EQ(message.GetSubject(), generated.Subject) << unicode;
       EXPECT_EQ(message.GetSenderDisplayName(), generated.SenderName) << unicode;

@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 #include "msgfile/MapiTags.h"
 #include "msgfile/MsgError.h"
-#include "msgfile/OxMessage.h"
+#include "msgfile/tree/OxMessageTree.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -18,7 +18,7 @@ QDateTime Utc(int AYear, int AMonth, int ADay, int AHour = 12, int AMinute = 0) 
   return QDateTime(QDate(AYear, AMonth, ADay), QTime(AHour, AMinute), Qt::UTC);
 }
 
-void Load(TOxMSGFile& AMessage, const TMsgBuilder& ABuilder) {
+void Load(TOxMSGTreeFile& AMessage, const TMsgBuilder& ABuilder) {
   TMemoryStream stream(ABuilder.Build());
   AMessage.LoadFromStream(stream);
 }
@@ -52,7 +52,7 @@ TEST(OxMSGFile, Subject) {
   for (const auto& c : cases) {
     TMsgBuilder builder;
     c.Setup(builder.Root());
-    TOxMSGFile message;
+    TOxMSGTreeFile message;
     Load(message, builder);
     EXPECT_EQ(message.GetSubject(), c.Expected) << c.Name;
   }
@@ -91,7 +91,7 @@ TEST(OxMSGFile, Sender) {
   for (const auto& c : cases) {
     TMsgBuilder builder;
     c.Setup(builder.Root());
-    TOxMSGFile message;
+    TOxMSGTreeFile message;
     Load(message, builder);
     EXPECT_EQ(message.GetSenderName(), c.Name_) << c.Name;
     EXPECT_EQ(message.GetSenderAddress(), c.Address) << c.Name;
@@ -106,7 +106,7 @@ TEST(OxMSGFile, ExchangeSenderGetsItsSmtpAddress) {
       .Unicode(PR_SENT_REPRESENTING_ADDRTYPE_W, QStringLiteral("EX"))
       .Unicode(PR_SENT_REPRESENTING_EMAIL_ADDRESS_W, x500)
       .Unicode(PR_SENDER_SMTP_ADDRESS_W, QStringLiteral("sender@example.com"));
-  TOxMSGFile message;
+  TOxMSGTreeFile message;
   Load(message, builder);
   EXPECT_EQ(message.GetSenderAddress(), x500);  // as stored
   EXPECT_EQ(message.GetSenderInternetAddress(), QStringLiteral("sender@example.com"));
@@ -209,7 +209,7 @@ TEST(OxMSGFile, RouteSender) {
   for (const auto& c : cases) {
     TMsgBuilder builder;
     c.Setup(builder.Root());
-    TOxMSGFile message;
+    TOxMSGTreeFile message;
     Load(message, builder);
     EXPECT_EQ(message.GetSenderDisplayName(), c.DisplayName) << c.Name;
     EXPECT_EQ(message.GetSenderInternetAddress(), c.Address) << c.Name;
@@ -259,7 +259,7 @@ TEST(OxMSGFile, MessageDate) {
   for (const auto& c : cases) {
     TMsgBuilder builder;
     c.Setup(builder.Root());
-    TOxMSGFile message;
+    TOxMSGTreeFile message;
     Load(message, builder);
     EXPECT_EQ(message.GetMessageInstant(), c.Expected) << c.Name;
     EXPECT_EQ(message.GetMessageDate(), platform::InstantToDateTime(c.Expected)) << c.Name;
@@ -276,7 +276,7 @@ TEST(OxMSGFile, PropertyStreamHeaderByStorageKind) {
   auto& attachment = builder.Root().Attachment();
   attachment.Long(0x37050003, 5);  // PR_ATTACH_METHOD: embedded message
   attachment.EmbeddedMessage().FileTime(PR_CLIENT_SUBMIT_TIME, inner).Unicode(PR_SUBJECT_W, QStringLiteral("Innen"));
-  TOxMSGFile message;
+  TOxMSGTreeFile message;
   Load(message, builder);
 
   const TMSGProperty* recipient = message.Properties().GetPropertyByTag(TAG_RECIPIENT_STORAGE, false, false);
@@ -309,7 +309,7 @@ TEST(OxMSGFile, EveryEntryIsSixteenBytes) {
       .Entry(0x0008, 0x6002, 2, QByteArray("\x7f\x00zz", 4))
       .Entry(0x000E, 0x6003, 2, QByteArray("abcdefgh"))
       .FileTime(PR_CLIENT_SUBMIT_TIME, Utc(2015, 2, 3));
-  TOxMSGFile message;
+  TOxMSGTreeFile message;
   Load(message, builder);
   EXPECT_EQ(message.GetMessageInstant(), Utc(2015, 2, 3));
 }
@@ -349,7 +349,7 @@ TEST(OxMSGFile, EightBitTextInTheMessagesCodePage) {
     TMsgBuilder builder;
     builder.Root().Ansi(PR_SUBJECT_A, c.Subject.isEmpty() ? cyrillic : c.Subject);
     c.Setup(builder.Root());
-    TOxMSGFile message;
+    TOxMSGTreeFile message;
     Load(message, builder);
     EXPECT_EQ(message.GetSubject(), c.Expected) << c.Name;
   }
@@ -360,7 +360,7 @@ TEST(OxMSGFile, AttachmentDataObjects) {
   TMsgBuilder builder;
   builder.Root().Attachment().OleObject(excel).Stream(QStringLiteral("Workbook"), QByteArray(3000, 'w'));
   builder.Root().Stream(QStringLiteral("Workbook"), "a spreadsheet at the root");
-  TOxMSGFile message;
+  TOxMSGTreeFile message;
   Load(message, builder);
 
   const TMSGProperty* attach = message.Properties().GetPropertyByTag(TAG_ATTACHMENT_STORAGE, false, false);
@@ -387,7 +387,7 @@ TEST(OxMSGFile, ElementsBecomeItems) {
   builder.Root().Stream(QStringLiteral("1"), "x");                 // short hexadecimal name
   builder.Root().Stream(QStringLiteral("Olk10SideProps_0001"), "skipped");
   builder.Root().HeaderSize(32);
-  TOxMSGFile message;
+  TOxMSGTreeFile message;
   Load(message, builder);
   const TMSGProperty* empty = message.Properties().GetPropertyByTag(PR_SUBJECT_W, false, false);
   ASSERT_TRUE(empty);
@@ -400,7 +400,7 @@ TEST(OxMSGFile, ElementsBecomeItems) {
 }
 
 TEST(OxMSGFile, LoadFailuresAndReloads) {
-  TOxMSGFile message;
+  TOxMSGTreeFile message;
   TMsgBuilder first;
   first.Root().Unicode(PR_SUBJECT_W, QStringLiteral("first")).FileTime(PR_CREATION_TIME, Utc(2015, 1, 1));
   Load(message, first);
@@ -437,13 +437,61 @@ TEST(OxMSGFile, LoadFailuresAndReloads) {
   EXPECT_EQ(message.GetSubject(), QStringLiteral("first"));
 }
 
+// The reader the programs use loads from a stream or a file only the values the accessors read,
+// through our own compound-file reader, and answers as the whole tree does.
+TEST(OxMSGFile, AskedValuesLoadFromStreamAndFile) {
+  TMsgBuilder builder;
+  builder.Root()
+      .Unicode(PR_SUBJECT_W, QStringLiteral("Angebot"))
+      .Unicode(PR_SENT_REPRESENTING_NAME_W, QStringLiteral("Hans Mueller"))
+      .FileTime(PR_CLIENT_SUBMIT_TIME, Utc(2015, 2, 3, 8, 15));
+  builder.Root().Recipient().Unicode(PR_SUBJECT_W, QStringLiteral("not the message's"));
+  const QByteArray bytes = builder.Build();
+  TOxMSGTreeFile whole;
+  whole.LoadFromBytes(bytes);
+  ASSERT_TRUE(whole.Properties().GetPropertyByTag(TAG_RECIPIENT_STORAGE, false, false));
+
+  TOxMSGFile message;
+  TMemoryStream stream(bytes);
+  message.LoadFromStream(stream);
+  EXPECT_EQ(message.GetSubject(), QStringLiteral("Angebot"));
+  EXPECT_EQ(message.GetSenderDisplayName(), QStringLiteral("Hans Mueller"));
+  EXPECT_EQ(message.GetMessageInstant(), Utc(2015, 2, 3, 8, 15));
+  EXPECT_EQ(message.GetSenderName(), whole.GetSenderName());
+  EXPECT_FALSE(message.Properties().GetPropertyByTag(TAG_RECIPIENT_STORAGE, false, false));
+
+  QTemporaryDir dir;
+  const QString good = test::WriteFile(dir.path(), QStringLiteral("good.msg"), bytes);
+  TOxMSGFile fromFile;
+  fromFile.LoadFromFile(good);
+  EXPECT_EQ(fromFile.GetSubject(), QStringLiteral("Angebot"));
+  EXPECT_EQ(fromFile.GetMessageInstant(), Utc(2015, 2, 3, 8, 15));
+
+  const auto fileError = [&](const QString& APath) {
+    try {
+      fromFile.LoadFromFile(APath);
+    } catch (const TMsgError& error) {
+      return std::string(error.what());
+    }
+    return std::string("loaded");
+  };
+  EXPECT_EQ(fileError(QStringLiteral("/nonexistent/x.msg")), "File /nonexistent/x.msg is not found.");
+  const QString junk = test::WriteFile(dir.path(), QStringLiteral("junk.msg"), "no compound file");
+  EXPECT_EQ(fileError(junk), "File " + junk.toStdString() + " is not valid file (compound storage)");
+  EXPECT_EQ(fromFile.Properties().Count(), 0);
+  TMemoryStream junkStream(QByteArray("From: a@b\r\n\r\nbody"));
+  EXPECT_THROW(message.LoadFromStream(junkStream), TMsgError);
+  EXPECT_EQ(message.Properties().Count(), 0);
+  EXPECT_EQ(message.GetSubject(), QString());
+}
+
 // The body is decoded when its item is asked for, not while loading (the accessors never ask).
 TEST(OxMSGFile, RtfBodyIsDecodedWhenAskedFor) {
   TMsgBuilder builder;
   builder.Root().Binary(PR_RTF_COMPRESSED,
                         QByteArray::fromHex("1a0000001c0000004c5a4675e2d44b51410004205758595a0d6e7d010eb0"));
   builder.Root().Unicode(PR_SUBJECT_W, QStringLiteral("Angebot"));
-  TOxMSGFile message;
+  TOxMSGTreeFile message;
   int decoded = 0;
   message.OnDecompressRTF = [&decoded](TMSGProperty&, TStream&, int32_t, QString&) { ++decoded; };
   Load(message, builder);

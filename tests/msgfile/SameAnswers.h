@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The two loads of a message, the whole tree through libgsf and only the asked values through
-// our own directory reader, must decide and answer alike.
+// The two loads of a message, the whole tree through libgsf (the second reader, kept for this
+// check) and only the asked values through our own directory reader, must decide and answer
+// alike.
 
 #include "msgfile/MsgError.h"
-#include "msgfile/OxMessage.h"
+#include "msgfile/tree/OxMessageTree.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -12,7 +13,8 @@
 namespace kavio::test {
 
 inline void ExpectSameAnswers(const QByteArray& ABytes, const std::string& ALabel) {
-  msgfile::TOxMSGFile whole, asked;
+  msgfile::TOxMSGTreeFile whole;
+  msgfile::TOxMSGFile asked;
   bool wholeRead = true, askedRead = true;
   try {
     whole.LoadFromBytes(ABytes);

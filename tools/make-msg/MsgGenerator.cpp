@@ -2,7 +2,7 @@
 #include "MsgGenerator.h"
 
 #include "RtfCompressor.h"
-#include "compound/CompoundFile.h"
+#include "compound/CompoundTree.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 // the header of its storage's kind: 32 bytes for the message, 24 for an embedded message, 8
 // for a recipient or an attachment, unless a test sets another.
 
-#include "compound/CompoundFile.h"
+#include "compound/CompoundTree.h"
 
 #include <QByteArray>
 #include <QDateTime>

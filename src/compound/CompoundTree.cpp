@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "compound/CompoundFile.h"
+#include "compound/CompoundTree.h"
 
 #include "compound/CompoundDirectory.h"
 
@@ -15,6 +15,8 @@
 #include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
+
+#include "platform/Handles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,14 +51,36 @@ void InitGsf() {
   });
 }
 
-void Unref(void* AObject) {
-  if (AObject) g_object_unref(AObject);
+struct TGErrorFree {
+  void operator()(GError* AError) const { g_error_free(AError); }
+};
+using TGErrorPtr = std::unique_ptr<GError, TGErrorFree>;
+
+// An output of libgsf's writer: closed (which writes it) unless it is already, and released
+// when it goes.
+struct TGsfOutputClose {
+  void operator()(GsfOutput* AOutput) const {
+    if (!gsf_output_is_closed(AOutput)) gsf_output_close(AOutput);
+    g_object_unref(AOutput);
+  }
+};
+using TGsfOutputPtr = std::unique_ptr<GsfOutput, TGsfOutputClose>;
+
+struct TFileClose {
+  void operator()(FILE* AFile) const { std::fclose(AFile); }
+};
+
+std::string ErrorText(const TGErrorPtr& AError) {
+  return AError ? std::string(AError->message) : std::string("unknown error");
 }
 
-QString ErrorText(GError* AError) {
-  QString text = AError ? QString::fromUtf8(AError->message) : QStringLiteral("unknown error");
-  if (AError) g_error_free(AError);
-  return text;
+// Opens the root storage of a compound file that AInput reads; ASize names it in the error.
+TGsfInfilePtr OpenRoot(TGsfInputPtr AInput, int64_t ASize) {
+  GError* error = nullptr;
+  TGsfInfilePtr root(gsf_infile_msole_new(AInput.get(), &error));
+  const TGErrorPtr errorOwner(error);
+  if (!root) throw TCompoundFileError("compound file of " + std::to_string(ASize) + " bytes: " + ErrorText(errorOwner));
+  return root;
 }
 
 // MS-CFB 2.6.3: the root entry has no siblings. libgsf 1.14.50 follows sibling links of the
@@ -83,29 +107,12 @@ bool IsStorage(GsfInput* AChild) { return GSF_IS_INFILE(AChild) && gsf_infile_nu
 
 }  // namespace
 
+void TGObjectUnref::operator()(void* AObject) const { g_object_unref(AObject); }
+
 // ---- TCompoundStream ----
 
-TCompoundStream::TCompoundStream(std::shared_ptr<const TCompoundData> AData, GsfInput* AInput)
-    : FData(std::move(AData)), FInput(AInput), FSize(gsf_input_size(AInput)) {}
-
-TCompoundStream::TCompoundStream(TCompoundStream&& AOther) noexcept
-    : FData(std::move(AOther.FData)),
-      FInput(std::exchange(AOther.FInput, nullptr)),
-      FSize(AOther.FSize),
-      FPosition(AOther.FPosition) {}
-
-TCompoundStream& TCompoundStream::operator=(TCompoundStream&& AOther) noexcept {
-  if (this != &AOther) {
-    Unref(FInput);
-    FData = std::move(AOther.FData);
-    FInput = std::exchange(AOther.FInput, nullptr);
-    FSize = AOther.FSize;
-    FPosition = AOther.FPosition;
-  }
-  return *this;
-}
-
-TCompoundStream::~TCompoundStream() { Unref(FInput); }
+TCompoundStream::TCompoundStream(std::shared_ptr<const TCompoundData> AData, TGsfInputPtr AInput)
+    : FData(std::move(AData)), FInput(std::move(AInput)), FSize(gsf_input_size(FInput.get())) {}
 
 void TCompoundStream::Seek(int64_t APosition) {
   if (APosition < 0)
@@ -116,10 +123,10 @@ void TCompoundStream::Seek(int64_t APosition) {
 int64_t TCompoundStream::Read(void* ABuffer, int64_t ACount) {
   if (ACount <= 0 || FPosition >= FSize) return 0;
   const int64_t count = std::min(ACount, FSize - FPosition);
-  if (gsf_input_tell(FInput) != FPosition && gsf_input_seek(FInput, FPosition, G_SEEK_SET))
+  if (gsf_input_tell(FInput.get()) != FPosition && gsf_input_seek(FInput.get(), FPosition, G_SEEK_SET))
     throw TCompoundFileError("compound stream: seek to " + std::to_string(FPosition) + " of " + std::to_string(FSize) +
                              " failed");
-  if (!gsf_input_read(FInput, static_cast<size_t>(count), static_cast<guint8*>(ABuffer)))
+  if (!gsf_input_read(FInput.get(), static_cast<size_t>(count), static_cast<guint8*>(ABuffer)))
     throw TCompoundFileError("compound stream: read of " + std::to_string(count) + " bytes at " +
                              std::to_string(FPosition) + " of " + std::to_string(FSize) + " failed");
   FPosition += count;
@@ -136,22 +143,8 @@ QByteArray TCompoundStream::ReadAll() {
 
 // ---- TCompoundStorage ----
 
-TCompoundStorage::TCompoundStorage(std::shared_ptr<const TCompoundData> AData, GsfInfile* AInfile)
-    : FData(std::move(AData)), FInfile(AInfile) {}
-
-TCompoundStorage::TCompoundStorage(TCompoundStorage&& AOther) noexcept
-    : FData(std::move(AOther.FData)), FInfile(std::exchange(AOther.FInfile, nullptr)) {}
-
-TCompoundStorage& TCompoundStorage::operator=(TCompoundStorage&& AOther) noexcept {
-  if (this != &AOther) {
-    Unref(FInfile);
-    FData = std::move(AOther.FData);
-    FInfile = std::exchange(AOther.FInfile, nullptr);
-  }
-  return *this;
-}
-
-TCompoundStorage::~TCompoundStorage() { Unref(FInfile); }
+TCompoundStorage::TCompoundStorage(std::shared_ptr<const TCompoundData> AData, TGsfInfilePtr AInfile)
+    : FData(std::move(AData)), FInfile(std::move(AInfile)) {}
 
 TCompoundStorage TCompoundStorage::OpenFromBytes(const QByteArray& ABytes) {
   InitGsf();
@@ -161,17 +154,11 @@ TCompoundStorage TCompoundStorage::OpenFromBytes(const QByteArray& ABytes) {
       });
   auto data = std::make_shared<const TCompoundData>(rootSiblings ? WithoutRootSiblings(ABytes) : ABytes);
   // Shares the bytes: the input reads them in place and does not free them.
-  GsfInput* input =
-      gsf_input_memory_new(reinterpret_cast<const guint8*>(data->Bytes.constData()), data->Bytes.size(), FALSE);
+  TGsfInputPtr input(
+      gsf_input_memory_new(reinterpret_cast<const guint8*>(data->Bytes.constData()), data->Bytes.size(), FALSE));
   if (!input) throw TCompoundFileError("compound file: cannot open " + std::to_string(ABytes.size()) + " bytes");
-  GError* error = nullptr;
-  GsfInfile* root = gsf_infile_msole_new(input, &error);
-  g_object_unref(input);
-  if (!root)
-    throw TCompoundFileError("compound file of " + std::to_string(ABytes.size()) +
-                             " bytes: " + ErrorText(error).toStdString());
-  if (error) g_error_free(error);
-  return TCompoundStorage(std::move(data), root);
+  TGsfInfilePtr root = OpenRoot(std::move(input), ABytes.size());
+  return TCompoundStorage(std::move(data), std::move(root));
 }
 
 TCompoundStorage TCompoundStorage::OpenFromDescriptor(int AFd) {
@@ -201,48 +188,39 @@ TCompoundStorage TCompoundStorage::OpenFromDescriptor(int AFd) {
   // A file description of its own, so that reading does not move the caller's offset; a
   // duplicate of the descriptor where /proc is not there.
   const std::string path = "/proc/self/fd/" + std::to_string(AFd);
-  int own = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (own < 0) own = ::fcntl(AFd, F_DUPFD_CLOEXEC, 0);
-  if (own < 0) throw TCompoundFileError("compound file: cannot open descriptor " + std::to_string(AFd));
-  FILE* file = ::fdopen(own, "rb");
-  if (!file) {
-    ::close(own);
-    throw TCompoundFileError("compound file: cannot open descriptor " + std::to_string(AFd));
-  }
-  GsfInput* input = gsf_input_stdio_new_FILE(path.c_str(), file, FALSE);  // closes the FILE
-  if (!input) {
-    std::fclose(file);
-    throw TCompoundFileError("compound file: cannot read descriptor " + std::to_string(AFd));
-  }
-  GError* error = nullptr;
-  GsfInfile* root = gsf_infile_msole_new(input, &error);
-  g_object_unref(input);
-  if (!root)
-    throw TCompoundFileError("compound file of " + std::to_string(size) + " bytes: " + ErrorText(error).toStdString());
-  if (error) g_error_free(error);
-  return TCompoundStorage(std::make_shared<const TCompoundData>(QByteArray()), root);
+  platform::TFd own(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!own) own = platform::TFd(::fcntl(AFd, F_DUPFD_CLOEXEC, 0));
+  if (!own) throw TCompoundFileError("compound file: cannot open descriptor " + std::to_string(AFd));
+  std::unique_ptr<FILE, TFileClose> file(::fdopen(own.Get(), "rb"));
+  if (!file) throw TCompoundFileError("compound file: cannot open descriptor " + std::to_string(AFd));
+  own.Release();  // the FILE closes it
+  TGsfInputPtr input(gsf_input_stdio_new_FILE(path.c_str(), file.get(), FALSE));
+  if (!input) throw TCompoundFileError("compound file: cannot read descriptor " + std::to_string(AFd));
+  static_cast<void>(file.release());  // the input closes the FILE
+  TGsfInfilePtr root = OpenRoot(std::move(input), size);
+  return TCompoundStorage(std::make_shared<const TCompoundData>(QByteArray()), std::move(root));
 }
 
-int TCompoundStorage::ElementCount() const { return std::max(gsf_infile_num_children(FInfile), 0); }
+int TCompoundStorage::ElementCount() const { return std::max(gsf_infile_num_children(FInfile.get()), 0); }
 
 QString TCompoundStorage::ElementName(int AIndex) const {
-  const char* name = gsf_infile_name_by_index(FInfile, AIndex);
+  const char* name = gsf_infile_name_by_index(FInfile.get(), AIndex);
   return name ? QString::fromUtf8(name) : QString();
 }
 
 TCompoundStorage::TOpened TCompoundStorage::Open(int AIndex) const {
   TOpened opened;
-  const char* name = gsf_infile_name_by_index(FInfile, AIndex);
+  const char* name = gsf_infile_name_by_index(FInfile.get(), AIndex);
   opened.Element.Name = name ? QString::fromUtf8(name) : QString();
-  GsfInput* child = gsf_infile_child_by_index(FInfile, AIndex);
+  TGsfInputPtr child(gsf_infile_child_by_index(FInfile.get(), AIndex));
   if (!child) return opened;
-  if (IsStorage(child)) {
+  if (IsStorage(child.get())) {
     opened.Element.Kind = TStorageElementKind::Storage;
-    opened.Storage.emplace(TCompoundStorage(FData, GSF_INFILE(child)));
+    opened.Storage.emplace(TCompoundStorage(FData, TGsfInfilePtr(GSF_INFILE(child.release()))));
   } else {
     opened.Element.Kind = TStorageElementKind::Stream;
-    opened.Element.Size = static_cast<uint64_t>(std::max<gsf_off_t>(gsf_input_size(child), 0));
-    opened.Stream.emplace(TCompoundStream(FData, child));
+    opened.Element.Size = static_cast<uint64_t>(std::max<gsf_off_t>(gsf_input_size(child.get()), 0));
+    opened.Stream.emplace(TCompoundStream(FData, std::move(child)));
   }
   return opened;
 }
@@ -271,7 +249,7 @@ int TCompoundStorage::IndexOf(const QString& AName) const {
   const QByteArray name = AName.toUtf8();
   const int count = ElementCount();
   for (int i = 0; i < count; ++i) {
-    const char* childName = gsf_infile_name_by_index(FInfile, i);
+    const char* childName = gsf_infile_name_by_index(FInfile.get(), i);
     if (childName && name == childName) return i;
   }
   return -1;
@@ -287,7 +265,8 @@ std::optional<TCompoundStream> TCompoundStorage::OpenStream(const QString& AName
 
 TClassId TCompoundStorage::ClassId() const {
   TClassId id{};
-  if (GSF_IS_INFILE_MSOLE(FInfile) && !gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(FInfile), id.data())) id = {};
+  if (GSF_IS_INFILE_MSOLE(FInfile.get()) && !gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(FInfile.get()), id.data()))
+    id = {};
   return id;
 }
 
@@ -315,47 +294,33 @@ void CopyInto(const TCompoundStorage& ASource, TNode& ATarget, int ADepth = 0);
 
 void WriteNode(GsfOutfile* AParent, const TNode& ANode) {
   for (const auto& child : ANode.Children) {
-    GsfOutput* output = gsf_outfile_new_child(AParent, child->Name.toUtf8().constData(), child->IsStorage);
+    const TGsfOutputPtr output(gsf_outfile_new_child(AParent, child->Name.toUtf8().constData(), child->IsStorage));
     if (!output) throw TCompoundFileError("compound file writer: cannot create element " + child->Name.toStdString());
     if (child->IsStorage) {
       if (child->ClassId != TClassId{})
-        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(output), child->ClassId.data());
-      WriteNode(GSF_OUTFILE(output), *child);
-    } else if (!child->Data.isEmpty() && !gsf_output_write(output, static_cast<size_t>(child->Data.size()),
+        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(output.get()), child->ClassId.data());
+      WriteNode(GSF_OUTFILE(output.get()), *child);
+    } else if (!child->Data.isEmpty() && !gsf_output_write(output.get(), static_cast<size_t>(child->Data.size()),
                                                            reinterpret_cast<const guint8*>(child->Data.constData()))) {
-      gsf_output_close(output);
-      g_object_unref(output);
       throw TCompoundFileError("compound file writer: cannot write stream " + child->Name.toStdString());
     }
-    gsf_output_close(output);
-    g_object_unref(output);
   }
 }
 
 QByteArray WriteTree(const TNode& ARoot) {
   InitGsf();
-  GsfOutput* sink = gsf_output_memory_new();
-  GsfOutfile* root = gsf_outfile_msole_new(sink);
-  if (!root) {
-    g_object_unref(sink);
-    throw TCompoundFileError("compound file writer: cannot create a compound file");
+  const TGsfOutputPtr sink(gsf_output_memory_new());
+  {
+    // Closing the root writes the compound file into the sink.
+    const TGsfOutputPtr root(GSF_OUTPUT(gsf_outfile_msole_new(sink.get())));
+    if (!root) throw TCompoundFileError("compound file writer: cannot create a compound file");
+    if (ARoot.ClassId != TClassId{})
+      gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(root.get()), ARoot.ClassId.data());
+    WriteNode(GSF_OUTFILE(root.get()), ARoot);
   }
-  try {
-    if (ARoot.ClassId != TClassId{}) gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(root), ARoot.ClassId.data());
-    WriteNode(root, ARoot);
-  } catch (...) {
-    gsf_output_close(GSF_OUTPUT(root));
-    g_object_unref(root);
-    g_object_unref(sink);
-    throw;
-  }
-  gsf_output_close(GSF_OUTPUT(root));
-  g_object_unref(root);
-  gsf_output_close(sink);
-  const auto* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
-  QByteArray result(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(gsf_output_size(sink)));
-  g_object_unref(sink);
-  return result;
+  gsf_output_close(sink.get());
+  const auto* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
+  return QByteArray(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(gsf_output_size(sink.get())));
 }
 
 // Recursion is bounded: the directory check admits no deeper nesting than MaxStorageDepth.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestSupport.h"
 #include "compound/CompoundDirectory.h"
-#include "compound/CompoundFile.h"
+#include "compound/CompoundTree.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -50,7 +50,7 @@ TEST(CompoundFile, ReadsStreamsAndStopsAtTheEnd) {
   writer.AddStream({QStringLiteral("sub")}, QStringLiteral("big"), big);  // a regular-sector stream
   writer.AddStream({}, QStringLiteral("\001CompObj"), "abcdef");          // a mini-stream one
   const QByteArray file = writer.Finish();
-  const QByteArray before = file;
+  const QByteArray before = file;  // NOLINT(performance-unnecessary-copy-initialization): the bytes as given
   const auto root = TCompoundStorage::OpenFromBytes(file);
 
   auto small = root.OpenStream(QStringLiteral("\001CompObj"));
