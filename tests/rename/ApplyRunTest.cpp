@@ -70,7 +70,7 @@ TEST_F(ApplyRunTest, NameClashesGetCountersAndRunningAgainChangesNothing) {
   const QByteArray rContent = Content(Path("r.eml")), ssrContent = Content(Path("S_S_r.eml"));
 
   // The preview shows the same names (rows in the listing's order: a, r, S_a, S_S_r).
-  const TScanResult preview = Scan.ReadFiles(Dir.path(), SenderOnly);
+  const TScanResult preview = Scan.ReadFolder(QFile::encodeName(Dir.path()), SenderOnly);
   QStringList previewNames;
   for (const auto& row : preview.Rows) previewNames << row.NewName;
   EXPECT_EQ(previewNames, (QStringList{"S_a (2).eml", "S_r.eml", "T_S_a.eml", "S_r (2).eml"}));
@@ -155,7 +155,7 @@ TEST_F(ApplyRunTest, NamesFitTheFileSystemOrAreNeverTried) {
   Mail("a.eml", "\"Re: Hans?\" <h@x>");
   Mail("x?.eml", "S <s@x>");
   platform::SetFileSystemKindForTests(platform::TFileSystemKind::Fat);
-  const TScanResult preview = Scan.ScanFiles(Dir.path(), {"a.eml", "x?.eml"}, SenderOnly);
+  const TScanResult preview = Scan.ScanNames(QFile::encodeName(Dir.path()), {"a.eml", "x?.eml"}, SenderOnly);
   const TApplyResult result = Run.ChangeFileNames(Dir.path(), SenderOnly);
   platform::SetFileSystemKindForTests(std::nullopt);
   EXPECT_EQ(preview.Rows[0].Refusal, TNameRefusal::None);
@@ -168,7 +168,7 @@ TEST_F(ApplyRunTest, NamesFitTheFileSystemOrAreNeverTried) {
 
 TEST_F(ApplyRunTest, EmptyFileIsUnreadableNotOk) {
   test::WriteFile(Dir.path(), "empty.eml", "");
-  const TScanResult preview = Scan.ScanFiles(Dir.path(), {"empty.eml"}, SenderOnly);
+  const TScanResult preview = Scan.ScanNames(QFile::encodeName(Dir.path()), {"empty.eml"}, SenderOnly);
   EXPECT_EQ(preview.Rows[0].State, TRowState::Unreadable);
   const TApplyResult result = Run.ChangeFileNames(Dir.path(), SenderOnly);
   EXPECT_EQ(Outcomes(result), QList{TApplyOutcome::Unreadable});
@@ -206,7 +206,7 @@ TEST_F(ApplyRunTest, RenamesOnAMountWithoutNoReplaceAndLinks) {
 TEST_F(ApplyRunTest, PlaceholderOfAKilledRunIsTakenOver) {
   Mail("a.eml", "S <s@x>");
   test::WriteFile(Dir.path(), "S_a.eml", platform::PlaceholderContent("a.eml"));
-  const TScanResult preview = Scan.ScanFiles(Dir.path(), {"a.eml"}, SenderOnly);
+  const TScanResult preview = Scan.ScanNames(QFile::encodeName(Dir.path()), {"a.eml"}, SenderOnly);
   EXPECT_EQ(preview.Rows[0].NewName, "S_a.eml");  // the placeholder is no collision
   const TApplyResult result = Run.ChangeFileNames(Dir.path(), SenderOnly);
   // The placeholder was listed as a row of its own; by its turn it holds the renamed mail.
@@ -434,16 +434,14 @@ TEST_F(ApplyRunTest, OtherErrorEndsTheRunAtOnce) {
 
 namespace {
 
-// A journal that cannot be written: its own error names the journal and says why.
-class TFullJournal : public IApplyJournal {
+// A dialog that fails with an error of ours: it names what failed and says why.
+class TOwnErrorReporter : public test::TRecordingReporter {
  public:
-  void BeginRun(const QByteArray&) override {}
-  void Record(const TJournalStep&) override {
-    throw TJournalError(QStringLiteral("journal-write"),
-                        QStringLiteral("Das Journal kann nicht geschrieben werden: kein Platz auf dem Datenträger"),
-                        std::string(), QByteArrayLiteral("run.journal"), ENOSPC);
+  void Error(const QString& AText) override {
+    TRecordingReporter::Error(AText);
+    throw TApplyError(QStringLiteral("dialog-gone"), QStringLiteral("Der Dialog konnte nicht gezeigt werden."),
+                      "dialog gone", QByteArrayLiteral("a?.eml"), ENOSPC);
   }
-  void EndRun() override {}
 };
 
 }  // namespace
@@ -451,23 +449,21 @@ class TFullJournal : public IApplyJournal {
 // The run's guarded block lets an error of ours through as it is; only other exceptions become
 // the general text (OtherErrorEndsTheRunAtOnce), and then with their own message as the facts.
 TEST_F(ApplyRunTest, OurOwnErrorKeepsItsTextAndFacts) {
-  Mail("a.eml", "S <s@x>");
-  TFullJournal journal;
-  TApplyRun run(Scan, Reporter);
-  run.SetJournal(&journal);
+  Mail("a?.eml", "S <s@x>");  // on FAT (as statfs is made to say) "S_a?.eml" is refused: a message
+  platform::SetFileSystemKindForTests(platform::TFileSystemKind::Fat);
+  TOwnErrorReporter own;
+  TApplyRun run(Scan, own);
   try {
     run.Execute(Dir.path(), {SenderOnly, false});
     ADD_FAILURE() << "no error";
-  } catch (const TJournalError& e) {
-    EXPECT_EQ(e.Text(), "Das Journal kann nicht geschrieben werden: kein Platz auf dem Datenträger");
-    EXPECT_EQ(e.Code(), "journal-write");
+  } catch (const TApplyError& e) {
+    EXPECT_EQ(e.Text(), "Der Dialog konnte nicht gezeigt werden.");
+    EXPECT_EQ(e.Code(), "dialog-gone");
     EXPECT_EQ(e.Errno(), ENOSPC);
   }
-  EXPECT_EQ(Files(), QStringList{"a.eml"});  // the file it was about to change is as it was
 
   TFailingReporter failing;
   TApplyRun other(Scan, failing);
-  Mail("S_a.eml", "S <s@x>", "");  // holds the name "a.eml" wants: the rename fails, the dialog throws
   try {
     other.Execute(Dir.path(), {SenderOnly, false});
     ADD_FAILURE() << "no error";
@@ -475,6 +471,12 @@ TEST_F(ApplyRunTest, OurOwnErrorKeepsItsTextAndFacts) {
     EXPECT_EQ(e.Code(), "apply-other");
     EXPECT_STREQ(e.what(), "dialog failed");
   }
+  platform::SetFileSystemKindForTests(std::nullopt);
+  EXPECT_EQ(Files(), QStringList{"a?.eml"});
+}
+
+namespace {
+
 int ReadOnlyFileSystem(int, const char*, const char*) {
   errno = EROFS;
   return -1;
