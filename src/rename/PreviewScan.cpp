@@ -2,6 +2,7 @@
 #include "rename/PreviewScan.h"
 
 #include "platform/DateTime.h"
+#include "platform/FileOps.h"
 #include "platform/FileTimes.h"
 #include "rename/FileNameScheme.h"
 #include "rename/FolderListing.h"
@@ -104,6 +105,11 @@ TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, con
     row.State = TRowState::Read;
     row.MailDate = file.Header->Date();
     row.NewTimeText = platform::InstantText(row.MailDate, FLocale);
+    if (row.MailDate.isValid()) {
+      const timespec mailTime = platform::ToTimespec(row.MailDate);
+      row.TimeDiffers =
+          file.Status.st_mtim.tv_sec != mailTime.tv_sec || file.Status.st_mtim.tv_nsec != mailTime.tv_nsec;
+    }
     const TNewFileName newName =
         FormNewFileName(AName, row.MailDate, file.Header->From(), AOptions.UsePreStrg, AOptions.UseFromStrg);
     row.PreStrg = newName.PreStrg;

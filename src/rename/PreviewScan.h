@@ -57,6 +57,8 @@ struct TPreviewRow {
   // Whether the apply run will refuse NewName (same rule, same function); None for a name that
   // stays as it is.
   TNameRefusal Refusal = TNameRefusal::None;
+  // The mail has a date and the file's time is not that instant, to the nanosecond.
+  bool TimeDiffers = false;
 };
 
 struct TScanResult {
