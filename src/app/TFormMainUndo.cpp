@@ -49,6 +49,7 @@ std::unique_ptr<rename::TUndoRun> TFormMain::MakeUndoRun() {
     ButtonDoIt->setEnabled(!ABusy);
     ActionUndo->setEnabled(!ABusy);
   };
+  hooks.Finished = [this](const rename::TUndoResult& AResult) { UndoFinished(AResult); };
   undo->SetHooks(std::move(hooks));
   return undo;
 }

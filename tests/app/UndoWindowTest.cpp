@@ -86,7 +86,7 @@ TEST_F(UndoWindowTest, MenuEntryAndCtrlZTakeTheLastRunBack) {
   Pane("ListBox2")->setFocus();
   QTest::keyClick(Form.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
   ASSERT_EQ(seen.size(), 2) << seen.join('\n').toStdString();
-  EXPECT_EQ(seen[0], "Bestätigen |  | enabled");
+  EXPECT_EQ(seen[0], "Bestätigen | 3 Dateien umbenannt — kein Backup | enabled");  // the result of the run
   EXPECT_TRUE(Dialogs.Requests[0].Text.startsWith("Möchten Sie die Änderungen vom "));
   EXPECT_TRUE(Dialogs.Requests[0].Text.endsWith(" an 3 Dateien jetzt rückgängig machen?"));
   EXPECT_EQ(seen[1], "Fehler | Die Änderungen werden rückgängig gemacht. 2 / 3 | disabled");

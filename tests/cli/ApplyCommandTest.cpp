@@ -107,7 +107,7 @@ TEST(CliApply, NothingToChangeWritesNoSecondBackup) {
   Mail(dir.path(), "a.eml", "A <a@x>");
   ASSERT_EQ(Apply({"--date", "--yes", dir.path()}).Status, cli::ExitOk);
   ASSERT_EQ(QDir(dir.path()).entryList({"*_EmailBackup.zip"}, QDir::Files).size(), 1);
-  const QDir journals(state.path() + "/kavio");
+  const QDir journals(state.path() + "/kavio/journal");
   const qsizetype journalCount = journals.entryList(QDir::Files).size();
   EXPECT_GT(journalCount, 0);
   const TRun again = Apply({"--date", dir.path()});
