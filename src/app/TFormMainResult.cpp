@@ -105,7 +105,9 @@ void TFormMain::CreateResultNotice() {
   LabelEmpty->setForegroundRole(QPalette::PlaceholderText);
   LabelEmpty->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   auto* centre = new QVBoxLayout(FileListBox1->viewport());
-  centre->addWidget(LabelEmpty, 0, Qt::AlignCenter);
+  centre->addStretch(1);
+  centre->addWidget(LabelEmpty);
+  centre->addStretch(1);
   LabelEmpty->hide();
   connect(LabelEmpty, &QLabel::linkActivated, this,
           [this](const QString& ALink) { CatchAtBoundary([this, ALink] { LabelEmptyLinkActivated(ALink); }); });

@@ -122,18 +122,18 @@ void TFormMain::ScanOnce(bool AQuiet) {
   const bool showProgress = StatusBar1Panel0 && !IsApplyRunning() && count > 0;
   QElapsedTimer sinceStatus;
   int read = 0;
-  FLastScan = FScan->ScanNames(QFile::encodeName(FileListBox1->Directory()), names, ScanOptions(),
-                               [&](const rename::TPreviewRow& ARow) {
-                                 ++read;
-                                 if (showProgress && (!sinceStatus.isValid() || sinceStatus.elapsed() >= 100)) {
-                                   SetStatusText(ScanProgressText(read, count));
-                                   sinceStatus.start();
-                                 }
-                                 Panes->AppendRow(ARow);
-                                 if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
-                                 FPump->Pump();
-                                 if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
-                               });
+  FLastScan = FScan->ScanNames(
+      QFile::encodeName(FileListBox1->Directory()), names, ScanOptions(), [&](const rename::TPreviewRow& ARow) {
+        ++read;
+        if (showProgress && (read % 50 == 0 || !sinceStatus.isValid() || sinceStatus.elapsed() >= 100)) {
+          SetStatusText(ScanProgressText(read, count));
+          sinceStatus.start();
+        }
+        Panes->AppendRow(ARow);
+        if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
+        FPump->Pump();
+        if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
+      });
   // A watcher scan says in the status bar what its dialogs would have said; the next scan of the
   // user, which shows them, empties it again. The apply run keeps its own texts there.
   if (StatusBar1Panel0 && !IsApplyRunning())
