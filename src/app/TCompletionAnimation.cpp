@@ -11,8 +11,9 @@ TCompletionAnimation::TCompletionAnimation(QLabel* AAnimator, QWidget* AGroupBox
     : QObject(AOwner), JvGIFAnimator1(AAnimator), FGroupBox1(AGroupBox1), FButtonDoIt(AButtonDoIt) {
   Movie = new QMovie(QStringLiteral(":/kavio/ComplAnim.gif"), QByteArray(), this);
   Movie->setCacheMode(QMovie::CacheAll);
-  JvGIFAnimator1->setMovie(Movie);
-  JvGIFAnimator1->setScaledContents(true);
+  // Each frame is scaled smoothly to the label's size (a label scaling a movie itself draws
+  // jagged edges).
+  QObject::connect(Movie, &QMovie::frameChanged, this, [this] { ShowFrame(); });
   JvGIFAnimator1->setAlignment(Qt::AlignCenter);
   JvGIFAnimator1->hide();
   TimerAnimation = new QTimer(AOwner);
@@ -30,8 +31,21 @@ int TCompletionAnimation::StepSize(int AH, int AK) {
   return static_cast<int>(q);
 }
 
+void TCompletionAnimation::ShowFrame() {
+  const QSize side = JvGIFAnimator1->size();
+  if (side.isEmpty()) {
+    JvGIFAnimator1->clear();
+    return;
+  }
+  const qreal ratio = JvGIFAnimator1->devicePixelRatioF();
+  QPixmap frame = Movie->currentPixmap().scaled(side * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  frame.setDevicePixelRatio(ratio);
+  JvGIFAnimator1->setPixmap(frame);
+}
+
 void TCompletionAnimation::SetSide(int ASide) {
   JvGIFAnimator1->resize(ASide, ASide);
+  ShowFrame();
   if (OnStep) OnStep(ASide);
   JvGIFAnimator1->repaint();
   QCoreApplication::processEvents();
@@ -47,6 +61,7 @@ void TCompletionAnimation::Start() {
   Movie->start();
   for (int k = 1; k <= Steps; ++k) SetSide(StepSize(FHeight, k));
   JvGIFAnimator1->resize(FHeight, FHeight);
+  ShowFrame();
   TimerAnimation->start();
 }
 

@@ -38,6 +38,8 @@ class TCompletionAnimation : public QObject {
 
   QLabel* JvGIFAnimator1;
   QMovie* Movie;
+  // The current frame, scaled smoothly to the label.
+  void ShowFrame();
   QTimer* TimerAnimation;
 
  private:

@@ -17,6 +17,7 @@ QString TDialogReporter::SummaryText(int ACount) {
 void TDialogReporter::Warning(const QString& AText) {
   // The Outlook route's warning ends the scan: it is no per-file message.
   if (AText == rename::OutlookMissingWarning && !FQuiet) {
+    if (!TellOnce(AText)) return;
     ShowWarning(AText);
     DialogClosed();
     return;
@@ -35,6 +36,16 @@ bool TDialogReporter::Confirm(const QString& AText) {
   return yes;
 }
 
+bool TDialogReporter::TellOnce(const QString& AText) {
+  if (!FOnlyNew) return true;
+  if (FTold.contains(AText)) {
+    ++FDroppedAsTold;
+    return false;
+  }
+  FTold.insert(AText);
+  return true;
+}
+
 void TDialogReporter::DialogClosed() {
   if (FPump) FPump->Expire();
 }
@@ -46,6 +57,7 @@ void TDialogReporter::Status(const QString& AText) {
 
 void TDialogReporter::PerFile(int AType, const QString& AText) {
   const auto type = TMsgDlgType(AType);
+  if (!(FDepth > 0 && FQuiet) && !TellOnce(AText)) return;
   if (FDepth > 0 && (FQuiet || FHolding)) {
     FHeldBack.append({type == TMsgDlgType::Error, AText});
     return;

@@ -8,12 +8,17 @@
 // that batch's per-file messages are held back and shown at its end in one dialog with their
 // count and a list the user can copy. A quiet batch (a scan of the folder watcher) shows no
 // per-file dialog at all.
+//
+// Each problem is said once: while "only new" is on (the window's scans), a per-file message
+// already shown or held back for the user since the last ForgetTold is not said again.
 
 #include "report/Reporter.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
+#include <utility>
 
 namespace kavio::app {
 
@@ -42,6 +47,13 @@ class TDialogReporter : public report::IReporter {
   // The per-file messages held back in the current batch.
   int HeldBackCount() const { return int(FHeldBack.size()); }
 
+  // Whether per-file messages told already are dropped; returns the previous state.
+  bool SetOnlyNew(bool AOnlyNew) { return std::exchange(FOnlyNew, AOnlyNew); }
+  // Starts a new account of what was told (another folder).
+  void ForgetTold() { FTold.clear(); }
+  // The number of per-file messages dropped as told already, since the start.
+  int DroppedAsTold() const { return FDroppedAsTold; }
+
   // Texts of the dialogs.
   static const QString StopShowingText;
   static QString SummaryText(int ACount);
@@ -53,6 +65,8 @@ class TDialogReporter : public report::IReporter {
   };
   // A per-file message of a dialog type (warning, error, plain).
   void PerFile(int AType, const QString& AText);
+  // Whether a message is to be said: false when "only new" is on and it was told already.
+  bool TellOnce(const QString& AText);
   // The next status text is painted at once: the place of the closed dialog is repainted.
   void DialogClosed();
 
@@ -62,6 +76,22 @@ class TDialogReporter : public report::IReporter {
   bool FQuiet = false;
   bool FHolding = false;
   QList<THeld> FHeldBack;
+  bool FOnlyNew = false;
+  QSet<QString> FTold;
+  int FDroppedAsTold = 0;
+};
+
+// Turns "only new" on while it lives.
+class TOnlyNewMessages {
+ public:
+  explicit TOnlyNewMessages(TDialogReporter& AReporter) : FReporter(AReporter), FOld(AReporter.SetOnlyNew(true)) {}
+  ~TOnlyNewMessages() { FReporter.SetOnlyNew(FOld); }
+  TOnlyNewMessages(const TOnlyNewMessages&) = delete;
+  TOnlyNewMessages& operator=(const TOnlyNewMessages&) = delete;
+
+ private:
+  TDialogReporter& FReporter;
+  bool FOld;
 };
 
 // Begins a batch and ends it when it goes out of scope.

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QStyle>
+#include <memory>
 #include <utility>
 
 namespace kavio::app {
@@ -175,7 +176,17 @@ void TDirectoryEdit::contextMenuEvent(QContextMenuEvent* AEvent) {
     return;
   }
   AEvent->accept();
-  FPopupMenu->exec(AEvent->globalPos());
+  // The usual menu of a text field (undo, cut, copy, paste, ...) with the recent folders as its
+  // first entry, a submenu that is greyed out while the list is empty.
+  std::unique_ptr<QMenu> menu(createStandardContextMenu());
+  Q_EMIT FPopupMenu->aboutToShow();
+  FPopupMenu->setTitle(RecentFoldersTitle);
+  FPopupMenu->menuAction()->setEnabled(!FPopupMenu->actions().isEmpty());
+  QAction* first = menu->actions().value(0);
+  menu->insertMenu(first, FPopupMenu);
+  menu->insertSeparator(first);
+  menu->exec(AEvent->globalPos());
+  menu->removeAction(FPopupMenu->menuAction());
 }
 
 void TDirectoryEdit::dragEnterEvent(QDragEnterEvent* AEvent) {

@@ -28,8 +28,10 @@ class TDirectoryEdit : public QLineEdit {
  public:
   explicit TDirectoryEdit(QWidget* AParent = nullptr);
 
-  // The menu shown on a right click instead of the edit menu; none keeps the edit menu.
+  // The recent-folders menu: the first entry (a submenu) of the edit menu on a right click.
   void SetPopupMenu(QMenu* AMenu) { FPopupMenu = AMenu; }
+  // The caption of that menu as the first entry of the field's context menu.
+  inline static const QString RecentFoldersTitle = QStringLiteral("&Zuletzt verwendete Ordner");
   QMenu* PopupMenu() const { return FPopupMenu; }
 
   // Opens the browse dialog at BrowseStartFolder, gives the field the focus again and, when a

@@ -2,6 +2,7 @@
 #include "app/TFormMain.h"
 
 #include "app/Fonts.h"
+#include "app/HandlerBoundary.h"
 #include "app/ProgramInfo.h"
 #include "app/TApplication.h"
 #include "app/TFormStorage.h"
@@ -75,15 +76,28 @@ void TFormMain::showEvent(QShowEvent* AEvent) {
   } catch (const TSettingsError& e) {
     if (auto* app = qobject_cast<TApplication*>(QCoreApplication::instance())) app->ReportError(e.Text());
   }
-  // The folder of the command line replaces the restored one once the window is on the screen,
-  // so that its scan is seen.
-  if (!FStartFolder.isEmpty())
-    QMetaObject::invokeMethod(
-        this, [this] { JvDirectoryEditSrc->setText(FStartFolder); }, Qt::QueuedConnection);
+  // Restoring the folder and the options scanned nothing: the one scan of the start comes when
+  // the window is on the screen, and only of the folder of the command line when one is given.
+  if (!FStartFolder.isEmpty()) JvDirectoryEditSrc->setText(FStartFolder);
   FormShow();
   UpdateOutlookOption();
   // Also before any folder is scanned: the times shown will be UTC when the local zone cannot be read.
   if (StatusBar1Panel0->text().isEmpty()) StatusBar1Panel0->setText(rename::LocalZoneNote());
+  QMetaObject::invokeMethod(this, &TFormMain::StartScan, Qt::QueuedConnection);
+}
+
+void TFormMain::StartScan() {
+  if (FStartScanDone) return;
+  FStartScanDone = true;
+  CatchAtBoundary([this] { ReadFiles(); });
+}
+
+void TFormMain::OpenFromOtherStart(const QString& AFolder) {
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+  if (!AFolder.isEmpty() && AFolder != JvDirectoryEditSrc->text() && !IsBusy()) JvDirectoryEditSrc->setText(AFolder);
 }
 
 void TFormMain::closeEvent(QCloseEvent* AEvent) {

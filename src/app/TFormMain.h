@@ -23,6 +23,7 @@ class QGroupBox;
 class QLabel;
 class QAction;
 class QMenu;
+class QPushButton;
 class QRadioButton;
 class QStatusBar;
 class QTimer;
@@ -59,9 +60,15 @@ class TFormMain : public QWidget {
   explicit TFormMain(QWidget* AParent = nullptr);
   ~TFormMain() override;
 
-  // The folder of the command line: it becomes the folder text once the window is first shown,
-  // after the settings are restored.
+  // The folder of the command line: it replaces the restored folder text when the window is
+  // first shown; only it is scanned.
   void SetStartFolder(const QString& AFolder) { FStartFolder = AFolder; }
+  // Another start of the program handed over its folder (empty: none): the window comes to the
+  // front and shows that folder.
+  void OpenFromOtherStart(const QString& AFolder);
+  // Whether the one scan of the start has run: until then scans asked for (restoring the
+  // settings, setting the folder) wait for it. It runs once the window is on the screen.
+  bool StartScanDone() const { return FStartScanDone; }
 
   // The extraction service, created after the window. Until it is set a scan lists the files
   // and reads none.
@@ -84,6 +91,16 @@ class TFormMain : public QWidget {
   // The apply run (TFormMainApply.cpp): confirmation, backup, renaming and re-dating, final
   // scan, completion animation. Errors that end it go on to the application's error reporting.
   void ChangeFileNames();
+  // The result of an apply run or an undo, in the status bar and in the notice below the panes:
+  // counts of renamed, re-dated and skipped files and where the backup is.
+  static QString ApplyResultText(const rename::TApplyResult& AResult);
+  static QString UndoResultText(const rename::TUndoResult& AResult);
+  // Shows the notice with AText; AFolder is opened by its button (none: the button is hidden).
+  void ShowResultNotice(const QString& AText, const QString& AFolder);
+  // The status text of a scan in progress: "Lese 1.234 von 20.000 Dateien".
+  static QString ScanProgressText(int ARead, int ACount);
+  // The text of the empty name pane, for the folder as it stands (empty: the pane has rows).
+  QString EmptyPaneText() const;
   // The status text after a run that changed no file, because each failed or because none
   // needed a change; the completion animation plays only after a run that changed one.
   static const QString NothingChangedText;
@@ -111,6 +128,10 @@ class TFormMain : public QWidget {
   void JvRadioButtonMsg_OxMsgClick();
   void JvRadioButtonMsg_OutlookClick();
   void ButtonDoItClick();
+  void ButtonOpenFolderClick();
+  void ButtonCloseNoticeClick();
+  // The link of the empty name pane: chooses the other mail kind.
+  void LabelEmptyLinkActivated(const QString& ALink);
   // TFormMainFolder.cpp: the folder watcher's tick and the recent-folders menu.
   void TimerNrOfFilesTimer();
   void PopupMenu1Popup();
@@ -162,6 +183,13 @@ class TFormMain : public QWidget {
   TFileListBox* FileListBox1 = nullptr;
   QStatusBar* StatusBar1 = nullptr;
   QLabel* StatusBar1Panel0 = nullptr;
+  // The notice of the last result, with a button that opens the folder of the backup.
+  QFrame* PanelResult = nullptr;
+  QLabel* LabelResult = nullptr;
+  QPushButton* ButtonOpenFolder = nullptr;
+  QToolButton* ButtonCloseNotice = nullptr;
+  // The text over the empty name pane.
+  QLabel* LabelEmpty = nullptr;
   QMenu* PopupMenu1 = nullptr;
   // "Letzte Änderungen in diesem Ordner rückgängig machen…", Ctrl+Z, and the panes' menu with it.
   QAction* ActionUndo = nullptr;
@@ -204,6 +232,12 @@ class TFormMain : public QWidget {
   void ScanOnce(bool AQuiet);
   void ReportUnreadableFolder(const QString& AFolder);
   void CloseIfAsked();
+  void StartScan();
+  void SetStatusText(const QString& AText);
+  void UpdateEmptyText();
+  // TFormMainResult.cpp
+  void CreateResultNotice();
+  void UndoFinished(const rename::TUndoResult& AResult);
   // TFormMainApply.cpp
   std::unique_ptr<rename::TApplyRun> MakeApplyRun();
   void ApplyFinished(const rename::TApplyResult& AResult);
@@ -231,6 +265,10 @@ class TFormMain : public QWidget {
   // The window was closed during a scan or an apply run: it closes when that has ended.
   bool FCloseRequested = false;
   QString FFinalStatus;
+  bool FStartScanDone = false;
+  // The folder whose problems the reporter has told (see TDialogReporter::SetOnlyNew).
+  QString FToldFolder;
+  QString FNoticeFolder;
   QString FStartFolder;
   // The folder text changed by typing, not yet scanned (TimerTyping runs).
   bool FTypedChange = false;

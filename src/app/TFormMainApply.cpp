@@ -6,6 +6,7 @@
 #include "app/HandlerBoundary.h"
 #include "app/MessageDialogs.h"
 #include "app/TCompletionAnimation.h"
+#include "app/TFileListBox.h"
 #include "app/TFormMain.h"
 #include "app/TListPanes.h"
 #include "app/TNameTemplateBox.h"
@@ -44,10 +45,14 @@ const QString TFormMain::NothingToChangeText =
 std::unique_ptr<rename::TApplyRun> TFormMain::MakeApplyRun() {
   auto run = std::make_unique<rename::TApplyRun>(*FScan, FReporter);
   run->SetJournal(&FJournal);  // every change is journalled first, so it can be taken back
+  // The question names the count and the backup; a folder with nothing to change gets neither
+  // a backup nor a journal.
+  run->SetCheckFirst(true);
   rename::TApplyHooks hooks;
   hooks.Busy = [this](bool ABusy) { ButtonDoIt->setEnabled(!ABusy && NameTemplateBox1->IsValid()); };
   hooks.AddRecentFolder = [this](const QString& AFolder) { AddRecentFolder(AFolder); };
-  // The run's two scans are the window's, so the panes show them.
+  // The run's two scans are the window's, so the panes show them; they tell only problems the
+  // user has not been told yet.
   hooks.ReadFiles = [this] {
     ReadFiles();
     return FLastScan;
@@ -91,15 +96,26 @@ void TFormMain::ChangeFileNames() {
   options.Scan = ScanOptions();
   options.Backup = CheckBoxBackup->isChecked();
   FFinalStatus.clear();
+  PanelResult->hide();
   // One batch for the whole run, its two scans included: the rest of its per-file messages can
   // be collected into one dialog at its end.
+  rename::TApplyResult result;
   {
     TReportBatch batch(FReporter, false);
-    const rename::TApplyResult result = FApplyRun->Execute(JvDirectoryEditSrc->text(), options);
+    result = FApplyRun->Execute(JvDirectoryEditSrc->text(), options);
     if (result.End == rename::TApplyResult::TEnd::Completed) NameTemplateBox1->Applied();
   }
-  // The run empties the status text as it ends; a run that changed nothing says so there.
+  if (result.End == rename::TApplyResult::TEnd::NothingToChange) FFinalStatus = rename::NothingToChangeText;
+  if (result.End == rename::TApplyResult::TEnd::Completed) {
+    // The result stays said: in the status bar and in the notice, with the backup's folder.
+    const QString text = ApplyResultText(result);
+    ShowResultNotice(text, JvDirectoryEditSrc->text());
+    if (FFinalStatus.isEmpty()) FFinalStatus = text;
+  }
+  // The run empties the status text as it ends; its result is said there.
   if (!FFinalStatus.isEmpty()) StatusBar1Panel0->setText(FFinalStatus);
+  // The keys go on in the lists, never on a mail-kind option that one arrow key would switch.
+  if (result.End == rename::TApplyResult::TEnd::Completed) FileListBox1->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace kavio::app

@@ -21,15 +21,15 @@ struct THint {
 };
 
 const THint DesignedHints[] = {
-    {"SpeedButton1", u"kleiner Hilfstext"},
+    {"SpeedButton1", u"Informationen zum Programm (F1)"},
     {"JvDirectoryEditSrc",
-     u"Wählen Sie das Verzeichnis in dem die exportieren Emails liegen. Es kann auch mit der Maus vom Explorer ein "
+     u"Wählen Sie das Verzeichnis, in dem die exportierten Emails liegen. Es kann auch mit der Maus vom Explorer ein "
      u"Verzeichnis oder eine Datei \"hineingezogen\" werden. Mit der rechten Maustaste können Sie bisher verwendete "
      u"Verzeichnisse auswählen."},
     {"CheckBoxPreString",
-     u"Sie können den Dateinamen das Datum in der Form JJJJMMTT_ voranstellen oder diese Markierung wieder enfernen."},
+     u"Sie können dem Dateinamen das Datum in der Form JJJJMMTT_ voranstellen oder diese Markierung wieder entfernen."},
     {"CheckBoxAbsender",
-     u"Der Absendername wird vor dem Betreff eingefügt. Falls kein Absendername eingetragen ist wird die "
+     u"Der Absendername wird vor dem Dateinamen eingefügt. Falls kein Absendername eingetragen ist, wird die "
      u"Emailadresse verwendet."},
     {"CheckBoxWindowsNames",
      u"Die neuen Namen werden so gebildet, dass sie auch auf USB-Sticks (FAT, exFAT), NTFS-Laufwerken und "
@@ -37,14 +37,14 @@ const THint DesignedHints[] = {
      u"Datenträgern gilt das immer."},
     {"CheckBoxBackup",
      u"Es wird vor jeder Änderung ein Backup aller Emails in einer ZIP-Datei im aktuellen Verzeichnis erstellt."},
-    {"JvRadioGroup1", u"Wählen Sie aus ob Dateien mit der Endung *.eml oder *.msg bearbeitet werden."},
+    {"JvRadioGroup1", u"Wählen Sie aus, ob Dateien mit der Endung *.eml oder *.msg bearbeitet werden."},
     {"JvRadioButtonEml", u"Die Datei liegt im Standard-EML-Format vor und wird direkt eingelesen und interpretiert."},
     {"JvRadioButtonMsg_OxMsg",
      u"Die Datei liegt im Microsoft-Format vor und wird direkt eingelesen und interpretiert (wenn sich Microsoft an "
      u"die eigenen Vorgaben hält)."},
     {"JvRadioButtonMsg_Outlook",
      u"Die Datei liegt im Microsoft-Format vor und wird über Outlook eingelesen und interpretiert (Sie können eine "
-     u"Aufforderung bekommen dem Programm für 10 Minuten den Zugriff auf Outlook zu erlauben)."},
+     u"Aufforderung bekommen, dem Programm für 10 Minuten den Zugriff auf Outlook zu erlauben)."},
     {"ButtonDoIt", u"Starten der Änderung. Das Dateidatum und evtl. der Dateiname werden geändert."},
     {"FileListBox1", u"Liste mit den noch unveränderten Dateinamen."},
     {"ListBox2", u"Liste mit den noch unveränderten Zeiten."},

@@ -16,8 +16,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,6 +45,23 @@ QFrame* Panel(QWidget* AParent, const char* AName) {
   panel->setFrameShape(QFrame::NoFrame);
   return panel;
 }
+
+// The status text over the whole width of the status bar; a text longer than that is cut in its
+// middle, so that its start and its end (the percentage of the backup) stay visible. text() is
+// the whole text, also for the tooltip.
+class TStatusLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width());
+    style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(), shown, foregroundRole());
+  }
+};
 
 }  // namespace
 
@@ -87,13 +107,13 @@ void TFormMain::CreateControls() {
   JvGroupBox1 = Named(new QGroupBox(QStringLiteral("Dateinamen ergänzen"), GroupBox1), "JvGroupBox1");
   place(JvGroupBox1, 3, 16, 322, 83);
   CheckBoxPreString =
-      Named(new QCheckBox(QStringLiteral("Jahr, Monat und Tag dem Dateinamen voranstellen"), JvGroupBox1),
+      Named(new QCheckBox(QStringLiteral("&Jahr, Monat und Tag dem Dateinamen voranstellen"), JvGroupBox1),
             "CheckBoxPreString");
   place(CheckBoxPreString, 2, 16, 303, 17);
-  CheckBoxAbsender =
-      Named(new QCheckBox(QStringLiteral("den Absender dem Dateinamen voranstellen"), JvGroupBox1), "CheckBoxAbsender");
+  CheckBoxAbsender = Named(new QCheckBox(QStringLiteral("den &Absender dem Dateinamen voranstellen"), JvGroupBox1),
+                           "CheckBoxAbsender");
   place(CheckBoxAbsender, 2, 39, 303, 17);
-  CheckBoxBackup = Named(new QCheckBox(QStringLiteral("Backup erstellen"), JvGroupBox1), "CheckBoxBackup");
+  CheckBoxBackup = Named(new QCheckBox(QStringLiteral("&Backup erstellen"), JvGroupBox1), "CheckBoxBackup");
   place(CheckBoxBackup, 2, 63, 97, 17);
   CheckBoxBackup->setChecked(true);
   // Below the frame: names fit for FAT, exFAT, NTFS and SMB also on other file systems.
@@ -112,9 +132,9 @@ void TFormMain::CreateControls() {
     place(button, 340, ATop, AWidth, 17);
     return button;
   };
-  JvRadioButtonEml = option(QStringLiteral("*.eml"), "JvRadioButtonEml", 32, 47);
-  JvRadioButtonMsg_OxMsg = option(QStringLiteral("*.msg (direkt)"), "JvRadioButtonMsg_OxMsg", 55, 88);
-  JvRadioButtonMsg_Outlook = option(QStringLiteral("*.msg (via Outlook)"), "JvRadioButtonMsg_Outlook", 78, 115);
+  JvRadioButtonEml = option(QStringLiteral("*.&eml"), "JvRadioButtonEml", 32, 47);
+  JvRadioButtonMsg_OxMsg = option(QStringLiteral("*.&msg (direkt)"), "JvRadioButtonMsg_OxMsg", 55, 88);
+  JvRadioButtonMsg_Outlook = option(QStringLiteral("*.msg (via &Outlook)"), "JvRadioButtonMsg_Outlook", 78, 115);
   JvRadioButtonEml->setChecked(true);
 
   ButtonDoIt = Named(new TWrapButton(QStringLiteral("Änderungen durchführen"), GroupBox1), "ButtonDoIt");
@@ -143,9 +163,10 @@ void TFormMain::CreateControls() {
 
   StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
   StatusBar1->setFixedHeight(S(19));
-  StatusBar1Panel0 = Named(new QLabel(StatusBar1), "StatusBar1Panel0");
-  StatusBar1Panel0->setFixedWidth(S(500));
-  StatusBar1->addWidget(StatusBar1Panel0);
+  StatusBar1Panel0 = Named(new TStatusLabel(StatusBar1), "StatusBar1Panel0");
+  StatusBar1->addWidget(StatusBar1Panel0, 1);
+  CreateResultNotice();
+  form->addWidget(PanelResult);
   form->addWidget(StatusBar1);
 
   // Below this size the options and the apply button would overlap.
@@ -163,24 +184,27 @@ void TFormMain::SetAccessibleNames() {
 }
 
 void TFormMain::SetTabOrder() {
+  // As the window reads: the folder, the options, the mail kind, the lists, then the button.
   const QList<QWidget*> order = {JvDirectoryEditSrc,
-                                 ButtonDoIt,
-                                 JvRadioButtonEml,
-                                 JvRadioButtonMsg_OxMsg,
                                  CheckBoxPreString,
                                  CheckBoxAbsender,
                                  CheckBoxBackup,
                                  CheckBoxWindowsNames,
-                                 JvRadioButtonMsg_Outlook,
                                  NameTemplateBox1->CheckBoxNameTemplate,
                                  NameTemplateBox1->EditNameTemplate,
                                  NameTemplateBox1->LabelTemplateLegend,
                                  NameTemplateBox1->LabelTemplateProblem,
                                  NameTemplateBox1->ListTemplatePreview,
+                                 JvRadioButtonEml,
+                                 JvRadioButtonMsg_OxMsg,
+                                 JvRadioButtonMsg_Outlook,
                                  FileListBox1,
                                  Panes->ListBox2,
                                  Panes->ListBox3,
-                                 Panes->ListBox4};
+                                 Panes->ListBox4,
+                                 ButtonDoIt,
+                                 ButtonOpenFolder,
+                                 ButtonCloseNotice};
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 

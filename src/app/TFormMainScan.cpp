@@ -11,6 +11,7 @@
 #include "rename/LocalZoneNote.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -50,6 +51,9 @@ void TFormMain::ReadFiles() { RunScans(false); }
 void TFormMain::ReadFilesQuietly() { RunScans(true); }
 
 void TFormMain::RunScans(bool AQuiet) {
+  // Until the window is on the screen nothing is scanned: restoring the settings sets folder,
+  // options and kind, and the start scans once for all of them.
+  if (!FStartScanDone) return;
   // A scan's dialogs and its painting let events through; a scan asked for meanwhile runs when
   // this one is done, so that no two scans write into the panes at once. It is quiet only when
   // every scan asked for was.
@@ -66,6 +70,20 @@ void TFormMain::RunScans(bool AQuiet) {
       bool& Flag;
       ~TGuard() { Flag = false; }
     } guard{FScanning = true};
+    // The user sees that the window works: a busy cursor over it (not over its dialogs).
+    struct TCursor {
+      QWidget* Form;
+      bool Set, Had;
+      QCursor Old;
+      ~TCursor() {
+        if (!Set) return;
+        if (Had)
+          Form->setCursor(Old);
+        else
+          Form->unsetCursor();
+      }
+    } cursor{this, !AQuiet, testAttribute(Qt::WA_SetCursor), this->cursor()};
+    if (cursor.Set) setCursor(Qt::BusyCursor);
     bool quiet = AQuiet;
     try {
       do {
@@ -79,6 +97,7 @@ void TFormMain::RunScans(bool AQuiet) {
       FLastScan = {};
     }
   }
+  UpdateEmptyText();
   Q_EMIT FilesRead();
   CloseIfAsked();
 }
@@ -92,15 +111,34 @@ void TFormMain::ScanOnce(bool AQuiet) {
   Panes->ClearDetails();
   FLastScan = {};
   ReportUnreadableFolder(folder);
+  UpdateEmptyText();
   if (!FScan) return;
+  // Each problem of a folder is said once: a scan of the same folder again (an option, the apply
+  // run's scans) tells only what is new.
+  if (folder != FToldFolder) {
+    FReporter.ForgetTold();
+    FToldFolder = folder;
+    if (PanelResult) PanelResult->hide();  // the result of another folder
+  }
+  TOnlyNewMessages onlyNew(FReporter);
   TReportBatch batch(FReporter, AQuiet);
-  FLastScan = FScan->ScanNames(QFile::encodeName(FileListBox1->Directory()), FileListBox1->FileNameBytes(),
-                               ScanOptions(), [this](const rename::TPreviewRow& ARow) {
-                                 Panes->AppendRow(ARow);
-                                 if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
-                                 FPump->Pump();
-                                 if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
-                               });
+  const QList<QByteArray> names = FileListBox1->FileNameBytes();
+  const int count = int(names.size());
+  const bool showProgress = StatusBar1Panel0 && !IsApplyRunning() && count > 0;
+  QElapsedTimer sinceStatus;
+  int read = 0;
+  FLastScan = FScan->ScanNames(
+      QFile::encodeName(FileListBox1->Directory()), names, ScanOptions(), [&](const rename::TPreviewRow& ARow) {
+        ++read;
+        if (showProgress && (read % 50 == 0 || !sinceStatus.isValid() || sinceStatus.elapsed() >= 100)) {
+          SetStatusText(ScanProgressText(read, count));
+          sinceStatus.start();
+        }
+        Panes->AppendRow(ARow);
+        if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
+        FPump->Pump();
+        if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
+      });
   NameTemplateBox1->ShowPreview(FLastScan.Rows);
   // A watcher scan says in the status bar what its dialogs would have said; the next scan of the
   // user, which shows them, empties it again. The apply run keeps its own texts there. Its
@@ -108,9 +146,19 @@ void TFormMain::ScanOnce(bool AQuiet) {
   // because the local zone cannot be read.
   if (StatusBar1Panel0 && !IsApplyRunning()) {
     const bool unreadable = AQuiet && FLastScan.UnreadableCount > 0;
-    StatusBar1Panel0->setText(unreadable ? UnreadableCountText(FLastScan.UnreadableCount) : rename::LocalZoneNote());
+    SetStatusText(unreadable ? UnreadableCountText(FLastScan.UnreadableCount) : rename::LocalZoneNote());
     StatusBar1Panel0->setToolTip(unreadable ? rename::UnreadableSummary(FLastScan) : QString());
   }
+}
+
+QString TFormMain::ScanProgressText(int ARead, int ACount) {
+  const QLocale german(QLocale::German);
+  return QStringLiteral("Lese %1 von %2 Dateien").arg(german.toString(ARead), german.toString(ACount));
+}
+
+void TFormMain::SetStatusText(const QString& AText) {
+  if (!StatusBar1Panel0) return;
+  StatusBar1Panel0->setText(AText);
 }
 
 void TFormMain::ReportUnreadableFolder(const QString& AFolder) {

@@ -50,6 +50,7 @@ std::unique_ptr<rename::TUndoRun> TFormMain::MakeUndoRun() {
     ButtonDoIt->setEnabled(!ABusy && NameTemplateBox1->IsValid());
     ActionUndo->setEnabled(!ABusy);
   };
+  hooks.Finished = [this](const rename::TUndoResult& AResult) { UndoFinished(AResult); };
   undo->SetHooks(std::move(hooks));
   return undo;
 }

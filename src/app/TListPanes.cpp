@@ -6,11 +6,15 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 namespace kavio::app {
 
@@ -47,7 +51,8 @@ QSplitter* TListPanes::MakeHalf(QGroupBox* AGroup, const QString& ASplitterName)
   layout->setContentsMargins(FDpi(2), FDpi(15), FDpi(2), FDpi(2));
   auto* splitter = new QSplitter(Qt::Horizontal, AGroup);
   splitter->setObjectName(ASplitterName);
-  splitter->setHandleWidth(FDpi(3));
+  // A handle wide enough to be hit without aiming.
+  splitter->setHandleWidth(FDpi(HandleWidth));
   splitter->setChildrenCollapsible(false);
   layout->addWidget(splitter);
   return splitter;
@@ -66,6 +71,11 @@ TListBox* TListPanes::MakePane(TListBox* APane, const QString& AName) {
   APane->setItemDelegate(new TRowDelegate(FDpi(13), APane));
   // A splitter leaves at least 30 pixels to the panes on either side.
   APane->setMinimumWidth(FDpi(30));
+  // The pane with the keyboard focus shows it: its border takes the highlight colour (the same
+  // width either way, so that no pane's view changes its size).
+  APane->setStyleSheet(
+      QStringLiteral("QListWidget { border: 1px solid palette(mid); }"
+                     "QListWidget:focus { border: 1px solid palette(highlight); }"));
   return APane;
 }
 
@@ -88,7 +98,7 @@ TListPanes::TListPanes(QWidget* APanel1, const TDpi& ADpi) : QObject(APanel1), P
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 0);
     // Half of the designed panel, less the group's border and the splitter's handle.
-    splitter->setSizes({FDpi(509 - 4 - 3 - 140), FDpi(140)});
+    splitter->setSizes({FDpi(509 - 4 - HandleWidth - 140), FDpi(140)});
   }
   connect(Splitter1, &QSplitter::splitterMoved, this, [this] { Splitter1Moved(); });
   connect(Splitter2, &QSplitter::splitterMoved, this, [this] { Splitter2Moved(); });
@@ -133,7 +143,11 @@ bool TListPanes::eventFilter(QObject* AWatched, QEvent* AEvent) {
     if (AEvent->type() == QEvent::Resize) Panel1Resize();
     return false;
   }
-  if (const TPaneLink* link = LinkOf(AWatched)) return (this->*link->WndProc)(AEvent);
+  if (const TPaneLink* link = LinkOf(AWatched)) {
+    if (AEvent->type() == QEvent::ToolTip && AWatched == link->Pane->viewport())
+      return ShowCutText(link->Pane, static_cast<QHelpEvent*>(AEvent));
+    return (this->*link->WndProc)(AEvent);
+  }
   return false;
 }
 
@@ -147,13 +161,33 @@ bool TListPanes::PaneWndProc(const TPaneLink& ALink, QEvent* AMsg) {
   const auto* wheel = static_cast<const QWheelEvent*>(AMsg);
   // The start and the end of a touchpad gesture carry no distance and are no turn.
   if (wheel->phase() == Qt::ScrollBegin || wheel->phase() == Qt::ScrollEnd) return true;
-  QPoint distance = wheel->angleDelta();
-  if (distance.isNull()) distance = wheel->pixelDelta();
   // A wheel that only turns sideways: the panes do not scroll sideways.
-  if (distance.y() == 0 && distance.x() != 0) return true;
-  // One row per wheel message, whatever its distance: the pane handles it as an arrow key.
-  QKeyEvent key(QEvent::KeyPress, distance.y() > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
-  QCoreApplication::sendEvent(ALink.Pane, &key);
+  if (wheel->angleDelta().y() == 0 && wheel->pixelDelta().y() == 0) return true;
+  // The view scrolls, the selection stays: three rows per notch of 120 (eighths of a degree);
+  // finer wheels and touchpads add up until a row is full.
+  if (!wheel->angleDelta().isNull()) {
+    FWheelRest += wheel->angleDelta().y() * RowsPerNotch;
+  } else {
+    FWheelRest += wheel->pixelDelta().y() * 120 / qMax(1, ALink.Pane->sizeHintForRow(0));
+  }
+  const int rows = FWheelRest / 120;
+  FWheelRest -= rows * 120;
+  if (rows != 0) ScrollBy(ALink, -rows);
+  return true;
+}
+
+void TListPanes::ScrollBy(const TPaneLink& ALink, int ARows) {
+  QScrollBar* bar = ALink.Pane->verticalScrollBar();
+  bar->setValue(bar->value() + ARows);
+}
+
+bool TListPanes::ShowCutText(QListWidget* APane, QHelpEvent* AEvent) {
+  // A row with its own remark shows that; a row cut at the pane's edge shows its whole text.
+  const QListWidgetItem* cell = APane->itemAt(AEvent->pos());
+  if (!cell || !cell->toolTip().isEmpty()) return false;
+  const QRect rect = APane->visualItemRect(cell);
+  if (APane->fontMetrics().horizontalAdvance(cell->text()) + FDpi(6) <= rect.width()) return false;
+  QToolTip::showText(AEvent->globalPos(), cell->text(), APane->viewport(), rect);
   return true;
 }
 
@@ -226,19 +260,54 @@ QString TListPanes::RowRemark(const rename::TPreviewRow& ARow) {
   return ARow.Note;  // what a name template left out
 }
 
+namespace {
+
+// WCAG 2 relative luminance and contrast ratio.
+double Luminance(const QColor& AColor) {
+  auto channel = [](double AValue) {
+    return AValue <= 0.03928 ? AValue / 12.92 : std::pow((AValue + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(AColor.redF()) + 0.7152 * channel(AColor.greenF()) + 0.0722 * channel(AColor.blueF());
+}
+
+}  // namespace
+
+double TListPanes::Contrast(const QColor& A, const QColor& B) {
+  const double a = Luminance(A), b = Luminance(B);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor TListPanes::MarkColorOn(const QColor& ABase) {
+  // The designed red where it reads (light bases); on others a red made lighter or darker until
+  // it has a contrast of 4.5:1 to the base.
+  if (Contrast(MarkColor, ABase) >= 4.5) return MarkColor;
+  const bool dark = Luminance(ABase) < 0.18;
+  QColor red = QColor::fromHsl(0, 255, dark ? 128 : 90);
+  for (int lightness = red.lightness(); lightness >= 0 && lightness <= 255; lightness += dark ? 4 : -4) {
+    red = QColor::fromHsl(0, 255, lightness);
+    if (Contrast(red, ABase) >= 4.5) break;
+  }
+  return red;
+}
+
 void TListPanes::MarkNewName(int ARow, const rename::TPreviewRow& AScanned) {
   const QString remark = RowRemark(AScanned);
   if (remark.isEmpty()) return;
   QListWidgetItem* cell = ListBox3->item(ARow);
   if (!cell) return;
-  cell->setForeground(MarkColor);
+  cell->setForeground(MarkColorOn(ListBox3->palette().color(QPalette::Base)));
   cell->setToolTip(remark);
+}
+
+QString TListPanes::NewTimeCell(const rename::TPreviewRow& ARow) {
+  // A name the run refuses is not applied, and neither is the time of its file.
+  return ARow.Refusal == rename::TNameRefusal::None ? ARow.NewTimeText : QString();
 }
 
 void TListPanes::AppendRow(const rename::TPreviewRow& ARow) {
   ListBox2->addItem(ARow.OldTimeText);
   ListBox3->addItem(ARow.NewName);
-  ListBox4->addItem(ARow.NewTimeText);
+  ListBox4->addItem(NewTimeCell(ARow));
   MarkNewName(ListBox3->count() - 1, ARow);
 }
 
@@ -257,7 +326,7 @@ void TListPanes::AppendRows(const QList<rename::TPreviewRow>& ARows) {
   for (const rename::TPreviewRow& row : ARows) {
     oldTimes.append(row.OldTimeText);
     newNames.append(row.NewName);
-    newTimes.append(row.NewTimeText);
+    newTimes.append(NewTimeCell(row));
   }
   const int first = ListBox3->count();
   ListBox2->addItems(oldTimes);

@@ -20,6 +20,8 @@
 #include <QSplitter>
 #include <array>
 
+class QHelpEvent;
+
 namespace kavio::app {
 
 class TFileListBox;
@@ -37,8 +39,16 @@ class TListPanes : public QObject {
   // What a row of the new-name pane tells beyond its text: a mail that could not be read, or a
   // new name that the apply run will refuse (by the rule the run uses); empty for a plain row.
   static QString RowRemark(const rename::TPreviewRow& ARow);
+  // The new-time cell of a row: empty for a name the run refuses, whose file keeps its time.
+  static QString NewTimeCell(const rename::TPreviewRow& ARow);
+  static constexpr int RowsPerNotch = 3;
+  static constexpr int HandleWidth = 6;
   // The colour of a marked row's text.
   static const QColor MarkColor;
+  // The mark colour on a pane of base colour ABase: MarkColor, or a red of at least 4.5:1
+  // contrast to it.
+  static QColor MarkColorOn(const QColor& ABase);
+  static double Contrast(const QColor& A, const QColor& B);
   // During an apply run: ListBox3 and ListBox4 emptied, then ListBox3 refilled file by file.
   void ClearNewColumns();
   void AppendNewName(const QString& AName);
@@ -62,9 +72,9 @@ class TListPanes : public QObject {
   void Splitter2Moved();
 
   // The event filters of the four panes (installed on the pane, its viewport and its vertical
-  // scroll bar). A vertical wheel turn becomes one press of the Up arrow (turned away from the
-  // user) or the Down arrow (towards the user, or a distance of 0), whatever its distance; the
-  // pane then moves its selected row, and the others follow. True: the event is consumed.
+  // scroll bar). A vertical wheel turn scrolls the view three rows per notch (the others follow)
+  // and leaves the selection where it is; a row cut at the pane's edge shows its whole text as
+  // its tooltip. True: the event is consumed.
   bool ListBox1WndProc(QEvent* AMsg);
   bool ListBox2WndProc(QEvent* AMsg);
   bool ListBox3WndProc(QEvent* AMsg);
@@ -106,6 +116,8 @@ class TListPanes : public QObject {
   void AlignOthers(const TPaneLink& ALink);
   // A pane's row count has changed: it follows the table's top row again as far as it can.
   void CatchUp(const TPaneLink& ALink);
+  void ScrollBy(const TPaneLink& ALink, int ARows);
+  bool ShowCutText(QListWidget* APane, QHelpEvent* AEvent);
   static void SetTimeWidth(QSplitter* ASplitter, int AWidth);
   // Marks row ARow of the new-name pane when the scanned row tells something.
   void MarkNewName(int ARow, const rename::TPreviewRow& AScanned);
@@ -115,6 +127,8 @@ class TListPanes : public QObject {
   // The top row the panes were last aligned to.
   int FTopRow = 0;
   bool FAligning = false;
+  // Wheel distance not yet a whole row, in 120ths of a row.
+  int FWheelRest = 0;
 };
 
 }  // namespace kavio::app

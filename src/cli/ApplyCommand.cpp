@@ -161,6 +161,8 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
   rename::TApplyRun run(scan, reporter);
   rename::TJournalWriter journal;  // every change is journalled first, for "kavio-cli undo"
   run.SetJournal(&journal);
+  // A folder with nothing to change gets neither a backup nor a journal.
+  run.SetCheckFirst(true);
   rename::TApplyHooks hooks;
   hooks.FileDone = [&](const rename::TApplyFile& AFile) {
     if (AConsole.OutIsTerminal) progress.Clear();
@@ -186,6 +188,10 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
   switch (result.End) {
     case rename::TApplyResult::TEnd::NoFiles:
       return ExitOk;
+    case rename::TApplyResult::TEnd::NothingToChange:
+      // No run, no backup, no journal: each file as it stays, then the summary.
+      for (const auto& file : result.Files) AOut << (json ? ApplyJsonRow(file) : ApplyTsvRow(file));
+      break;
     case rename::TApplyResult::TEnd::Cancelled:
     case rename::TApplyResult::TEnd::Busy:
       WriteMessage(AErr, {}, QStringLiteral("abgebrochen, nichts geändert"));

@@ -13,9 +13,11 @@
 
 #include <sys/stat.h>
 #include <QFile>
+#include <QLocale>
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <optional>
 
 namespace kavio::rename {
 
@@ -25,6 +27,25 @@ const QString ChangeStatusText = QStringLiteral("Die Dateiattribute werden geän
 Q_LOGGING_CATEGORY(lcApply, "kavio.apply", QtWarningMsg)
 
 const QString OtherErrorText = QStringLiteral("Sonstiger Fehler beim Dateizugriff");
+const QString NothingToChangeText = QStringLiteral("Es gibt nichts zu ändern.");
+
+QString ConfirmCountText(int ACount, bool ABackup) {
+  const QString count = ACount == 1 ? QStringLiteral("1 Datei wird umbenannt oder neu datiert.")
+                                    : QStringLiteral("%1 Dateien werden umbenannt oder neu datiert.")
+                                          .arg(QLocale(QLocale::German).toString(ACount));
+  const QString backup = ABackup ? QStringLiteral("Vorher wird ein Backup der Mails in diesem Ordner angelegt.")
+                                 : QStringLiteral("Es wird kein Backup angelegt.");
+  return count + QLatin1Char(' ') + backup + QLatin1Char(' ') + ConfirmText;
+}
+
+bool WillChange(const TPreviewRow& ARow) {
+  if (ARow.State != TRowState::Read || ARow.Refusal != TNameRefusal::None) return false;
+  return ARow.NewNameBytes != ARow.OldNameBytes || ARow.TimeDiffers;
+}
+
+int CountChanges(const TScanResult& AScan) {
+  return int(std::count_if(AScan.Rows.begin(), AScan.Rows.end(), WillChange));
+}
 
 QString ChangeProgressText(int AIndex, int ACount) {
   return QStringLiteral("Die Dateiattribute werden geändert. %1 / %2").arg(AIndex).arg(ACount);
@@ -115,6 +136,31 @@ bool IsDateRefusal(int AErrno) {
   return std::find(std::begin(errors), std::end(errors), AErrno) != std::end(errors);
 }
 
+// A row of a scan where nothing changes, as the run reports the file.
+TApplyFile UntouchedFile(const TPreviewRow& ARow) {
+  TApplyFile file;
+  file.OldNameBytes = ARow.OldNameBytes;
+  file.CurrentNameBytes = ARow.OldNameBytes;
+  file.NewNameBytes = ARow.NewNameBytes;
+  file.OldName = ARow.OldName;
+  file.CurrentName = ARow.OldName;
+  file.MailDate = ARow.MailDate;
+  switch (ARow.State) {
+    case TRowState::Read:
+      file.NewName = ARow.NewName;
+      file.Outcome = ARow.Refusal == TNameRefusal::None ? TApplyOutcome::Unchanged : TApplyOutcome::RenameFailed;
+      if (ARow.Refusal != TNameRefusal::None) file.Errno = EINVAL;
+      break;
+    case TRowState::Unreadable:
+      file.Outcome = TApplyOutcome::Unreadable;
+      break;
+    case TRowState::Vanished:
+      file.Outcome = TApplyOutcome::Vanished;
+      break;
+  }
+  return file;
+}
+
 }  // namespace
 
 TApplyRun::TApplyRun(TPreviewScan& AScan, report::IReporter& AReporter)
@@ -149,7 +195,20 @@ TApplyResult TApplyRun::Execute(const platform::TFolder& AFolder, const QString&
     result.End = TApplyResult::TEnd::NoFiles;
     return result;
   }
-  if (!FReporter.Confirm(ConfirmText)) {
+  std::optional<TScanResult> first;
+  if (FCheckFirst) {
+    first = Scan(AFolder, AOptions.Scan);
+    if (!first->OutlookMissing && CountChanges(*first) == 0) {
+      FReporter.Information(NothingToChangeText);
+      result.End = TApplyResult::TEnd::NothingToChange;
+      // Each file as the run would have left it, without touching one.
+      for (const TPreviewRow& row : first->Rows) result.Files.append(UntouchedFile(row));
+      return result;
+    }
+  }
+  const QString question =
+      first && !first->OutlookMissing ? ConfirmCountText(CountChanges(*first), AOptions.Backup) : ConfirmText;
+  if (!FReporter.Confirm(question)) {
     result.End = TApplyResult::TEnd::Cancelled;
     return result;
   }
@@ -170,7 +229,12 @@ TApplyResult TApplyRun::Execute(const platform::TFolder& AFolder, const QString&
   QString archive;
   if (AOptions.Backup) archive = WriteBackup(AFolder, AOptions.Scan.Kind, FReporter, FClock);
   FReporter.Status(ChangeStatusText);
-  result = ChangeFolder(AFolder, AFolderText, AOptions.Scan);
+  if (first) {
+    if (FHooks.AddRecentFolder) FHooks.AddRecentFolder(AFolderText);
+    result = ChangeScanned(AFolder, AOptions.Scan, *first);
+  } else {
+    result = ChangeFolder(AFolder, AFolderText, AOptions.Scan);
+  }
   result.ArchivePath = archive;
   return result;
 }
@@ -181,9 +245,14 @@ TApplyResult TApplyRun::ChangeFileNames(const QString& AFolder, const TScanOptio
 
 TApplyResult TApplyRun::ChangeFolder(const platform::TFolder& AFolder, const QString& AFolderText,
                                      const TScanOptions& AOptions) {
-  TApplyResult result;
   if (FHooks.AddRecentFolder) FHooks.AddRecentFolder(AFolderText);
-  const TScanResult first = Scan(AFolder, AOptions);
+  return ChangeScanned(AFolder, AOptions, Scan(AFolder, AOptions));
+}
+
+TApplyResult TApplyRun::ChangeScanned(const platform::TFolder& AFolder, const TScanOptions& AOptions,
+                                      const TScanResult& AFirst) {
+  TApplyResult result;
+  const TScanResult& first = AFirst;
   result.OutlookMissing = first.OutlookMissing;
   // The work list is the name pane: the scan's rows, or, when the scan ended early for want of
   // Outlook, the listing alone.

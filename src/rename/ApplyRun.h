@@ -72,11 +72,13 @@ struct TApplyFile {
 
 struct TApplyResult {
   enum class TEnd {
-    NoFiles,    // the folder has no files of the kind: information shown, nothing done
-    Cancelled,  // the confirmation was not answered with Yes: nothing done
-    Busy,       // a run is in progress already
-    Refused,    // the journal cannot be written (no room, no write permission): error shown, nothing done
-    Completed,  // every row was handled, or the journal ended the run (JournalError), and the final scan has run
+    NoFiles,          // the folder has no files of the kind: information shown, nothing done
+    Cancelled,        // the confirmation was not answered with Yes: nothing done
+    Busy,             // a run is in progress already
+    Refused,          // the journal cannot be written (no room, no write permission): error shown, nothing done
+    NothingToChange,  // checked first: no file would get a new name or time; nothing written,
+                      // Files tells each file as the run would have left it
+    Completed,        // every row was handled, or the journal ended the run (JournalError), and the final scan has run
   };
   TEnd End = TEnd::NoFiles;
   QString ArchivePath;          // the backup written, empty without one
@@ -112,9 +114,17 @@ struct TApplyHooks {
   std::function<void(const TApplyResult& AResult)> Finished = {};
 };
 
+// Whether the apply run would change the file of a scanned row: a new name the rule allows, or
+// a date that is not the file's time. An unreadable, vanished or refused row stays as it is.
+bool WillChange(const TPreviewRow& ARow);
+int CountChanges(const TScanResult& AScan);
+
 // Texts of the run.
 extern const QString NoFilesText;
 extern const QString ConfirmText;
+extern const QString NothingToChangeText;
+// The question of a run that checks first: how many files change, whether a backup is written.
+QString ConfirmCountText(int ACount, bool ABackup);
 extern const QString ChangeStatusText;
 extern const QString OtherErrorText;
 QString ChangeProgressText(int AIndex, int ACount);
@@ -141,6 +151,10 @@ class TApplyRun {
   void SetClock(std::function<QDateTime()> AClock) { FClock = std::move(AClock); }
   // The journal that records each change before it is made; none by default.
   void SetJournal(IApplyJournal* AJournal) { FJournal = AJournal; }
+  // Check first (off by default): Execute scans before it asks; when no file would change it
+  // says NothingToChangeText and ends without question, backup or journal, else it asks with
+  // ConfirmCountText and the run works on the rows of that scan (no second first scan).
+  void SetCheckFirst(bool ACheckFirst) { FCheckFirst = ACheckFirst; }
 
   // The whole operation of the apply button: the check for files, the confirmation, the backup,
   // the run. Throws TApplyError as told above.
@@ -168,6 +182,8 @@ class TApplyRun {
 
  private:
   TScanResult Scan(const platform::TFolder& AFolder, const TScanOptions& AOptions);
+  // The run on the rows of a first scan already made.
+  TApplyResult ChangeScanned(const platform::TFolder& AFolder, const TScanOptions& AOptions, const TScanResult& AFirst);
   TApplyResult Execute(const platform::TFolder& AFolder, const QString& AFolderText, const TApplyOptions& AOptions);
 
   TPreviewScan& FScan;
@@ -175,6 +191,7 @@ class TApplyRun {
   TApplyHooks FHooks;
   std::function<QDateTime()> FClock;
   bool FRunning = false;
+  bool FCheckFirst = false;
   IApplyJournal* FJournal = nullptr;
 };
 

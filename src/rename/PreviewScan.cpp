@@ -3,6 +3,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/ErrnoText.h"
+#include "platform/FileOps.h"
 #include "platform/FileTimes.h"
 #include "rename/BackupArchive.h"
 #include "rename/FileNameScheme.h"
@@ -138,6 +139,11 @@ TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, con
     row.State = TRowState::Read;
     row.MailDate = file.Header->Date();
     row.NewTimeText = platform::InstantText(row.MailDate, FLocale);
+    if (row.MailDate.isValid()) {
+      const timespec mailTime = platform::ToTimespec(row.MailDate);
+      row.TimeDiffers =
+          file.Status.st_mtim.tv_sec != mailTime.tv_sec || file.Status.st_mtim.tv_nsec != mailTime.tv_nsec;
+    }
     const TRowName newName = FormRowName(AName, *file.Header, AOptions, ARules, AClaims, AFolderBytes);
     row.Note = newName.Note;
     row.NoteKey = newName.NoteKey;

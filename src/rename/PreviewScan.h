@@ -74,6 +74,8 @@ struct TPreviewRow {
   QString NoteKey;
   // The new name got a counter " (2)", ... because another file has or gets the name.
   bool Counted = false;
+  // The mail has a date and the file's time is not that instant, to the nanosecond.
+  bool TimeDiffers = false;
 };
 
 // The rules for new names in a folder with the options.

@@ -108,6 +108,8 @@ class FormMainTest : public ::testing::Test {
     Form.SetFormViewMail(&ViewMail);
     Form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    // The one scan of the start, which comes once the window is on the screen.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Form.StartScanDone(); }, 5000));
   }
   ~FormMainTest() override { Form.SetFormViewMail(nullptr); }
 

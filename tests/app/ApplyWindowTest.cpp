@@ -46,7 +46,9 @@ TEST_F(ApplyWindowTest, RenamesRedatesBacksUpAndShowsTheResult) {
 
   ASSERT_EQ(Dialogs.Requests.size(), 1);
   EXPECT_EQ(Dialogs.Requests[0].Title, "Bestätigen");
-  EXPECT_EQ(Dialogs.Requests[0].Text, "Möchten Sie die Änderungen jetzt durchführen?");
+  EXPECT_EQ(Dialogs.Requests[0].Text,
+            "2 Dateien werden umbenannt oder neu datiert. Vorher wird ein Backup der Mails in diesem Ordner angelegt. "
+            "Möchten Sie die Änderungen jetzt durchführen?");
   EXPECT_EQ(QDir(Dir.path()).entryList({"*.eml"}, QDir::Files, QDir::Name),
             (QStringList{"20150203_a.eml", "20150802_b.eml"}));
   EXPECT_EQ(QDir(Dir.path()).entryList({"*_EmailBackup.zip"}, QDir::Files).size(), 1);
@@ -56,9 +58,17 @@ TEST_F(ApplyWindowTest, RenamesRedatesBacksUpAndShowsTheResult) {
   EXPECT_EQ(test::Rows(Pane("FileListBox1")), (QStringList{"20150203_a.eml", "20150802_b.eml"}));
   EXPECT_EQ(test::Rows(Pane("ListBox2")), (QStringList{"03.02.2015 09:15:00", "02.08.2015 01:30:00"}));
   EXPECT_TRUE(Form.findChild<QPushButton*>("ButtonDoIt")->isEnabled());
-  EXPECT_EQ(Status(), "");
+  const QStringList archives = QDir(Dir.path()).entryList({"*_EmailBackup.zip"}, QDir::Files);
+  ASSERT_EQ(archives.size(), 1);
+  const QString result = "2 Dateien umbenannt — Backup: " + Dir.filePath(archives[0]);
+  EXPECT_EQ(Status(), result);
   EXPECT_TRUE(Form.JvStrHolderDirs.Contains(Dir.path()));
   EXPECT_TRUE(Form.Animation().JvGIFAnimator1->isVisible());  // the completion animation runs
+  // The result stays said in the notice, whose button opens the folder.
+  EXPECT_TRUE(Control("PanelResult")->isVisible());
+  EXPECT_EQ(Control<QLabel>("LabelResult")->text(), result);
+  // The keys go on in the lists.
+  EXPECT_EQ(QApplication::focusWidget(), Pane("FileListBox1"));
 }
 
 TEST_F(ApplyWindowTest, ButtonDisabledAndProgressShownDuringTheRun) {
@@ -153,18 +163,31 @@ TEST_F(ApplyWindowTest, NoAnimationForARunThatChangedNothing) {
   Dialogs.Answer = [](const app::TDialogRequest& ARequest) {
     return ARequest.Type == app::TMsgDlgType::Confirmation ? app::TMsgDlgBtn::Yes : ARequest.Default;
   };
-  // Every file has its name and time already.
+  // Every file has its name and time already: said at once, no question, no backup.
   Form.findChild<QCheckBox*>("CheckBoxPreString")->setChecked(true);
+  Form.findChild<QCheckBox*>("CheckBoxBackup")->setChecked(true);
+  Dialogs.Requests.clear();
   Form.ButtonDoItClick();
+  ASSERT_EQ(Dialogs.Requests.size(), 1);
+  EXPECT_EQ(Dialogs.Requests[0].Title, "Informationen");
+  EXPECT_EQ(Dialogs.Requests[0].Text, "Es gibt nichts zu ändern.");
   EXPECT_FALSE(Form.Animation().JvGIFAnimator1->isVisible());
-  EXPECT_EQ(Status(), app::TFormMain::NothingToChangeText);
+  EXPECT_EQ(Status(), "Es gibt nichts zu ändern.");
+  EXPECT_TRUE(QDir(Dir.path()).entryList({"*.zip"}, QDir::Files).isEmpty());
 
-  // Every file fails.
-  Form.findChild<QRadioButton*>("JvRadioButtonMsg_OxMsg")->click();
+  // Every file that would change fails: its new name is taken by a folder.
+  Form.findChild<QCheckBox*>("CheckBoxBackup")->setChecked(false);
+  Mail("c.eml", MailB);
+  ASSERT_TRUE(QDir(Dir.path()).mkdir("20150802_c.eml"));
+  Form.ReadFiles();
   Dialogs.Requests.clear();
   Form.ButtonDoItClick();
   EXPECT_GE(Dialogs.Requests.size(), 2);  // the question, the file's errors
-  EXPECT_EQ(QDir(Dir.path()).entryList({"*.msg"}, QDir::Files), QStringList{"b.msg"});
+  EXPECT_EQ(Dialogs.Requests[0].Text,
+            "1 Datei wird umbenannt oder neu datiert. Es wird kein Backup angelegt. "
+            "Möchten Sie die Änderungen jetzt durchführen?");
+  EXPECT_EQ(QDir(Dir.path()).entryList({"*.eml"}, QDir::Files), (QStringList{"20150203_a.eml", "c.eml"}));
   EXPECT_FALSE(Form.Animation().JvGIFAnimator1->isVisible());
   EXPECT_EQ(Status(), app::TFormMain::NothingChangedText);
+  EXPECT_EQ(Control<QLabel>("LabelResult")->text(), "0 Dateien umbenannt, 1 übersprungen — kein Backup");
 }

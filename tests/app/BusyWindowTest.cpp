@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -123,6 +124,9 @@ TEST_F(BusyWindowTest, TickingTheCheckBoxCollectsTheRestIntoOneDialog) {
   for (const TCase& c : {TCase{"not ticked: one per file", false, 4}, TCase{"ticked at the first", true, 2}}) {
     SCOPED_TRACE(c.Name);
     Control<QRadioButton>("JvRadioButtonEml")->click();
+    // Another folder and back: what was told of this one is told again.
+    Control<QLineEdit>("JvDirectoryEditSrc")->clear();
+    Open();
     Dialogs.Requests.clear();
     Dialogs.Answer = [&c](const app::TDialogRequest& ARequest) {
       if (ARequest.CheckBoxChecked) *ARequest.CheckBoxChecked = c.Tick;
@@ -146,32 +150,47 @@ TEST_F(BusyWindowTest, TickingTheCheckBoxCollectsTheRestIntoOneDialog) {
     EXPECT_TRUE(summary.CheckBoxText.isEmpty());
     EXPECT_EQ(Control<QListWidget>("ListBox3")->count(), 4);
   }
-  // The next scan asks again.
+  // The next scan of the same folder tells nothing it told already; a new problem it tells.
   Dialogs.Requests.clear();
   Dialogs.Answer = nullptr;
   Control<QCheckBox>("CheckBoxAbsender")->click();
-  EXPECT_EQ(Dialogs.Requests.size(), 4);
+  EXPECT_EQ(Dialogs.Requests.size(), 0);
+  Unreadable(5);
+  Control<QCheckBox>("CheckBoxAbsender")->click();
+  ASSERT_EQ(Dialogs.Requests.size(), 1);
+  EXPECT_EQ(Dialogs.Requests[0].Text, "Die Daten der Datei m4.msg konnten nicht richtig gelesen werden.");
 }
 
 TEST_F(BusyWindowTest, OneSummaryForTheWholeApplyRun) {
-  Unreadable(3);
-  Control<QRadioButton>("JvRadioButtonMsg_OxMsg")->click();
+  // Three ".eml" files whose header block has no end (sparse, so they take no room) and one
+  // mail that gets a new name.
+  for (int i = 0; i < 3; ++i) {
+    QFile file(Dir.filePath(QStringLiteral("m%1.eml").arg(i)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(2 * 1024 * 1024));
+  }
+  Mail("z.eml", MailA);
+  Control<QCheckBox>("CheckBoxPreString")->setChecked(true);
   Control<QCheckBox>("CheckBoxBackup")->setChecked(false);
   Dialogs.Answer = [](const app::TDialogRequest& ARequest) {
     if (ARequest.CheckBoxChecked) *ARequest.CheckBoxChecked = true;
     return ARequest.Type == app::TMsgDlgType::Confirmation ? app::TMsgDlgBtn::Yes : ARequest.Default;
   };
   Open();
+  ASSERT_EQ(Dialogs.Requests.size(), 2);  // the scan's first warning, the summary of the other two
   Dialogs.Requests.clear();
   Form.ButtonDoItClick();
-  // The question, the first warning of the first scan, and one summary of the rest: 2 more
-  // warnings of that scan, 3 errors of the run, 3 warnings of the final scan.
+  // The run's scans tell nothing the scan of the folder told; the run tells each file once: the
+  // question, the first error, one summary of the other two.
   ASSERT_EQ(Dialogs.Requests.size(), 3) << Dialogs.Texts().join('\n').toStdString();
   EXPECT_EQ(Dialogs.Requests[0].Title, "Bestätigen");
+  EXPECT_EQ(Dialogs.Requests[1].Text,
+            "Die Datei \"m0.eml\" konnte nicht eingelesen und interpretiert werden und wird übersprungen.");
   EXPECT_EQ(Dialogs.Requests[2].Title, "Fehler");
-  EXPECT_EQ(Dialogs.Requests[2].Text, "8 weitere Meldungen wurden nicht einzeln angezeigt:");
+  EXPECT_EQ(Dialogs.Requests[2].Text, "2 weitere Meldungen wurden nicht einzeln angezeigt:");
   EXPECT_TRUE(Dialogs.Requests[2].Details.contains(
-      "Die Datei \"m1.msg\" konnte nicht eingelesen und interpretiert werden und wird übersprungen."));
+      "Die Datei \"m1.eml\" konnte nicht eingelesen und interpretiert werden und wird übersprungen."));
+  EXPECT_EQ(Status(), "1 Datei umbenannt, 3 übersprungen — kein Backup");
 }
 
 TEST_F(BusyWindowTest, WatcherScansShowNoDialogsButCountInTheStatusBar) {
@@ -321,7 +340,7 @@ TEST_F(BusyWindowTest, F1OpensTheInfoWindow) {
   EXPECT_TRUE(opened);
 }
 
-TEST(StartFolderTest, OpensOnTheFolderAfterTheSettings) {
+TEST(StartFolderTest, ScansOnlyTheFolderOfTheCommandLine) {
   test::TConfigHome configHome;
   test::TDialogRecorder dialogs;
   QTemporaryDir stored, given;
@@ -329,9 +348,21 @@ TEST(StartFolderTest, OpensOnTheFolderAfterTheSettings) {
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
   ini.write("[FormMain]\nJvDirectoryEditSrc_Text=" + stored.path().toUtf8() + "\n");
   ini.close();
+  // A file of the stored folder that cannot be read: its warning would say it was scanned.
+  QFile broken(stored.filePath("x.eml"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(broken.resize(2 * 1024 * 1024));
+  broken.close();
+  test::WriteFile(given.path(), "a.eml", MailA + "\r\nText\r\n");
   app::TFormMain form;
+  extract::TFormViewMail viewMail(&form.Reporter());
+  form.SetFormViewMail(&viewMail);
+  QSignalSpy scans(&form, &app::TFormMain::FilesRead);
   form.SetStartFolder(given.path());
   form.show();
-  EXPECT_EQ(form.JvDirectoryEditSrc->text(), stored.path());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return form.JvDirectoryEditSrc->text() == given.path(); }, 2000));
+  EXPECT_EQ(form.JvDirectoryEditSrc->text(), given.path());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return scans.count() == 1; }, 5000));
+  EXPECT_EQ(test::Rows(form.FileListBox1), QStringList{"a.eml"});
+  EXPECT_TRUE(dialogs.Requests.isEmpty()) << dialogs.Texts().join('\n').toStdString();
+  form.SetFormViewMail(nullptr);
 }

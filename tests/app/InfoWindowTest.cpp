@@ -15,10 +15,10 @@ TEST(InfoTextTest, TwentySixLinesEndedByCrLf) {
   const QStringList lines = text.chopped(2).split("\r\n");
   ASSERT_EQ(lines.size(), 26);
   EXPECT_EQ(lines[0], "");
-  EXPECT_EQ(lines[1], "Das Programm bearbeitet die Dateieigenschaften von exportieren  ");
+  EXPECT_EQ(lines[1], "Das Programm bearbeitet die Dateieigenschaften von exportierten  ");
   EXPECT_EQ(lines[3], QString::fromUtf8("Der Dateiinhalt wird dabei nicht verändert. "));
   EXPECT_EQ(lines[4], " ");
-  EXPECT_EQ(lines[6], QString::fromUtf8("Empfangs der  Email ändern und das Emaildatum kann dem Dateinamen  "));
+  EXPECT_EQ(lines[6], QString::fromUtf8("Versands der  Email ändern und das Emaildatum kann dem Dateinamen  "));
   EXPECT_EQ(lines[19], "z.B. 20141219_171646_EmailBackup.zip ");
   EXPECT_EQ(lines[20], "Aktivieren Sie dazu die Option \"Backup erstellen\". ");
   EXPECT_EQ(lines[21] + lines[22] + lines[23], "   ");

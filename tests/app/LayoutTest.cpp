@@ -35,15 +35,15 @@ const TPlace Layout[] = {
     {"GroupBox1", "QGroupBox", "PanelCenter", 0, 0, 1018, 120, u"Optionen", -1},
     {"JvGroupBox1", "QGroupBox", "GroupBox1", 3, 16, 322, 83, u"Dateinamen ergänzen", -1},
     {"CheckBoxPreString", "QCheckBox", "JvGroupBox1", 2, 16, 303, 17,
-     u"Jahr, Monat und Tag dem Dateinamen voranstellen", 0},
-    {"CheckBoxAbsender", "QCheckBox", "JvGroupBox1", 2, 39, 303, 17, u"den Absender dem Dateinamen voranstellen", 0},
-    {"CheckBoxBackup", "QCheckBox", "JvGroupBox1", 2, 63, 97, 17, u"Backup erstellen", 1},
+     u"&Jahr, Monat und Tag dem Dateinamen voranstellen", 0},
+    {"CheckBoxAbsender", "QCheckBox", "JvGroupBox1", 2, 39, 303, 17, u"den &Absender dem Dateinamen voranstellen", 0},
+    {"CheckBoxBackup", "QCheckBox", "JvGroupBox1", 2, 63, 97, 17, u"&Backup erstellen", 1},
     {"CheckBoxWindowsNames", "QCheckBox", "GroupBox1", 5, 100, 320, 17,
      u"Namen auch für Windows-Datenträger tauglich machen", 0},
     {"JvRadioGroup1", "QGroupBox", "GroupBox1", 331, 16, 168, 83, u"berücksichtigte Dateiendung", -1},
-    {"JvRadioButtonEml", "QRadioButton", "GroupBox1", 340, 32, 47, 17, u"*.eml", 1},
-    {"JvRadioButtonMsg_OxMsg", "QRadioButton", "GroupBox1", 340, 55, 88, 17, u"*.msg (direkt)", 0},
-    {"JvRadioButtonMsg_Outlook", "QRadioButton", "GroupBox1", 340, 78, 115, 17, u"*.msg (via Outlook)", 0},
+    {"JvRadioButtonEml", "QRadioButton", "GroupBox1", 340, 32, 47, 17, u"*.&eml", 1},
+    {"JvRadioButtonMsg_OxMsg", "QRadioButton", "GroupBox1", 340, 55, 88, 17, u"*.&msg (direkt)", 0},
+    {"JvRadioButtonMsg_Outlook", "QRadioButton", "GroupBox1", 340, 78, 115, 17, u"*.msg (via &Outlook)", 0},
     {"ButtonDoIt", "QPushButton", "GroupBox1", 912, 16, 98, 98, u"Änderungen durchführen", -1},
     {"Panel1", "QFrame", "PanelCenter", 0, 120, 1018, 425, nullptr, -1},
     {"GroupBox2", "QGroupBox", "Panel1", 0, 0, 509, 425, u"Original Dateinamen und -zeiten", -1},
@@ -55,7 +55,7 @@ const TPlace Layout[] = {
     {"Splitter1", "QSplitter", "GroupBox2", -1, -1, -1, -1, nullptr, -1},
     {"Splitter2", "QSplitter", "GroupBox3", -1, -1, -1, -1, nullptr, -1},
     {"StatusBar1", "QStatusBar", "FormMain", 0, 586, 1018, 19, nullptr, -1},
-    {"StatusBar1Panel0", "QLabel", "StatusBar1", -1, -1, 500, -1, u"", -1},
+    {"StatusBar1Panel0", "QLabel", "StatusBar1", -1, -1, -1, -1, u"", -1},
 };
 
 }  // namespace
@@ -140,14 +140,15 @@ TEST_F(FormMainTest, TabOrderWithTheSelectedOptionOnly) {
     } while (w != Control("JvDirectoryEditSrc"));
     return names;
   };
-  EXPECT_EQ(chain(), (QStringList{"JvDirectoryEditSrc", "ButtonDoIt", "JvRadioButtonEml", "CheckBoxPreString",
-                                  "CheckBoxAbsender", "CheckBoxBackup", "CheckBoxWindowsNames", "CheckBoxNameTemplate",
-                                  "FileListBox1", "ListBox2", "ListBox3", "ListBox4"}));
+  // As the window reads: folder, options, mail kind, lists, apply button.
+  EXPECT_EQ(chain(), (QStringList{"JvDirectoryEditSrc", "CheckBoxPreString", "CheckBoxAbsender", "CheckBoxBackup",
+                                  "CheckBoxWindowsNames", "CheckBoxNameTemplate", "JvRadioButtonEml", "FileListBox1",
+                                  "ListBox2", "ListBox3", "ListBox4", "ButtonDoIt"}));
   test::TOutlookRegistration outlook(&Form);
   Control<QRadioButton>("JvRadioButtonMsg_Outlook")->click();
-  EXPECT_EQ(chain(), (QStringList{"JvDirectoryEditSrc", "ButtonDoIt", "CheckBoxPreString", "CheckBoxAbsender",
-                                  "CheckBoxBackup", "CheckBoxWindowsNames", "JvRadioButtonMsg_Outlook",
-                                  "CheckBoxNameTemplate", "FileListBox1", "ListBox2", "ListBox3", "ListBox4"}));
+  EXPECT_EQ(chain(), (QStringList{"JvDirectoryEditSrc", "CheckBoxPreString", "CheckBoxAbsender", "CheckBoxBackup",
+                                  "CheckBoxWindowsNames", "CheckBoxNameTemplate", "JvRadioButtonMsg_Outlook",
+                                  "FileListBox1", "ListBox2", "ListBox3", "ListBox4", "ButtonDoIt"}));
 }
 
 TEST_F(FormMainTest, TitleWithTheVersion) {

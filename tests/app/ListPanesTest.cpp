@@ -8,12 +8,14 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QWheelEvent>
 
 using namespace kavio;
@@ -114,43 +116,60 @@ TEST_F(PanesTest, RowsOfOneLineAndFixedHeightOneSelectedAtATime) {
   EXPECT_EQ(Pane("ListBox3")->visualRect(Pane("ListBox3")->model()->index(4, 0)).height(), Form.Dpi()(13));
 }
 
-TEST_F(PanesTest, WheelMovesTheSelectedRowOfAllFourByOneRow) {
+TEST_F(PanesTest, WheelScrollsAllFourThreeRowsPerNotchAndKeepsTheSelection) {
   struct TCase {
     const char* Name;
     const char* Over;  // the pane the wheel turns over
     bool OverScrollBar;
     QPoint Angle;
     Qt::ScrollPhase Phase;
-    int Expected;  // selected row after one wheel message, from row 10
+    int Expected;  // top row after one wheel message, from row 40
   };
   const TCase cases[] = {
-      {"away_from_the_user_up", "ListBox3", false, {0, 120}, Qt::NoScrollPhase, 9},
-      {"towards_the_user_down", "FileListBox1", false, {0, -120}, Qt::NoScrollPhase, 11},
-      {"distance_0_down", "ListBox4", false, {0, 0}, Qt::NoScrollPhase, 11},
-      {"large_distance_still_one_row", "ListBox2", false, {0, 960}, Qt::NoScrollPhase, 9},
-      {"small_touchpad_step_one_row", "ListBox2", false, {0, -8}, Qt::ScrollUpdate, 11},
-      {"over_the_scroll_bar", "ListBox2", true, {0, -120}, Qt::NoScrollPhase, 11},
-      {"gesture_end_is_no_turn", "ListBox3", false, {0, 0}, Qt::ScrollEnd, 10},
-      {"sideways_only_is_no_turn", "ListBox3", false, {120, 0}, Qt::NoScrollPhase, 10},
+      {"away_from_the_user_up", "ListBox3", false, {0, 120}, Qt::NoScrollPhase, 37},
+      {"towards_the_user_down", "FileListBox1", false, {0, -120}, Qt::NoScrollPhase, 43},
+      {"distance_0_is_no_turn", "ListBox4", false, {0, 0}, Qt::NoScrollPhase, 40},
+      {"eight_notches_at_once", "ListBox2", false, {0, 960}, Qt::NoScrollPhase, 16},
+      {"over_the_scroll_bar", "ListBox2", true, {0, -120}, Qt::NoScrollPhase, 43},
+      {"gesture_end_is_no_turn", "ListBox3", false, {0, 0}, Qt::ScrollEnd, 40},
+      {"sideways_only_is_no_turn", "ListBox3", false, {120, 0}, Qt::NoScrollPhase, 40},
+      {"small_touchpad_step_not_yet_a_row", "ListBox2", false, {0, -8}, Qt::ScrollUpdate, 40},
   };
   Fill(100);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Panes().SetListboxSelected(nullptr, 10);
-    ASSERT_EQ(Selected(), All(10));
+    Pane("ListBox2")->verticalScrollBar()->setValue(40);
+    ASSERT_EQ(Tops(), All(40));
     QListWidget* pane = Pane(c.Over);
     Wheel(c.OverScrollBar ? static_cast<QWidget*>(pane->verticalScrollBar()) : pane->viewport(), c.Angle, c.Phase);
-    EXPECT_EQ(Selected(), All(c.Expected));
-    // Not scrolled by lines: row 10 was in view, so the view stays.
-    EXPECT_EQ(Tops(), All(0));
+    EXPECT_EQ(Tops(), All(c.Expected));
+    // The selection stays where it was, out of view or not.
+    EXPECT_EQ(Selected(), All(10));
   }
+  // Small steps add up: 120 in all is three rows.
+  Pane("ListBox2")->verticalScrollBar()->setValue(40);
+  for (int i = 0; i < 14; ++i) Wheel(Pane("ListBox4")->viewport(), {0, -8}, Qt::ScrollUpdate);
+  EXPECT_EQ(Tops(), All(43));
+}
 
-  // At the last row in view the next turn towards the user scrolls all four by one row.
-  const int last = VisibleRows("ListBox2") - 1;
-  Panes().SetListboxSelected(nullptr, last);
-  Wheel(Pane("ListBox2")->viewport(), {0, -120});
-  EXPECT_EQ(Selected(), All(last + 1));
-  EXPECT_EQ(Tops(), All(1));
+TEST_F(PanesTest, ACutRowShowsItsWholeTextAsTooltip) {
+  Fill(3);
+  const QString longName = QString(300, QLatin1Char('x')) + QStringLiteral(".eml");
+  Pane("FileListBox1")->addItem(longName);
+  Settle();
+  QListWidget* pane = Pane("FileListBox1");
+  auto tipAt = [&](int ARow) {
+    const QPoint pos = pane->visualRect(pane->model()->index(ARow, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, pos, pane->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(pane->viewport(), &help);
+    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return shown;
+  };
+  EXPECT_EQ(tipAt(3), longName);
+  EXPECT_NE(tipAt(0), "FileListBox1 0");  // fits: the pane's own hint, if any
+  EXPECT_EQ(Control<QSplitter>("Splitter1")->handleWidth(), Form.Dpi()(app::TListPanes::HandleWidth));
 }
 
 TEST_F(PanesTest, KeysAndScrollBarKeepTheFourOnOneTopRow) {

@@ -122,9 +122,9 @@ TEST_F(ScanTest, OutlookWithoutOutlookShowsTwoDialogsAndNamesOnly) {
   EXPECT_EQ(test::Rows(NamePane()), (QStringList{"a.msg", "b.msg"}));
   for (const char* pane : {"ListBox2", "ListBox3", "ListBox4"}) EXPECT_EQ(Pane(pane)->count(), 0) << pane;
 
-  // Every scan asks again.
+  // A scan of the same folder again tells nothing it told already.
   Check("CheckBoxAbsender")->click();
-  EXPECT_EQ(Dialogs.Requests.size(), 4);
+  EXPECT_EQ(Dialogs.Requests.size(), 2);
 }
 
 TEST_F(ScanTest, UnreadableFileWarnsOnceAndKeepsItsRow) {

@@ -33,6 +33,7 @@ struct TRun {
   void Show() {
     Form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Form.StartScanDone(); }, 5000));
   }
   // Moves and sizes the window so that its frame is AFrame.
   void SetFrame(const QRect& AFrame) {
@@ -137,7 +138,7 @@ TEST_F(SettingsTest, WindowFreedWithoutClosingIsCollectedToo) {
   EXPECT_TRUE(ReadIni().contains("\nCheckBoxAbsender_Checked=TRUE\n"));
 }
 
-TEST_F(SettingsTest, RestoringFiresTheHandlersAsTheUserWould) {
+TEST_F(SettingsTest, RestoringScansOnceWhenTheWindowIsShown) {
   QTemporaryDir mails;
   const QDateTime fileTime(QDate(2020, 6, 1), QTime(10, 0), Qt::UTC);
   test::SetMTime(
@@ -150,22 +151,22 @@ TEST_F(SettingsTest, RestoringFiresTheHandlersAsTheUserWould) {
   TRun run;
   QSignalSpy scans(&run.Form, &app::TFormMain::FilesRead);
   run.Show();
-  // The folder text scans, the date option scans again; "*.eml" was selected already.
-  EXPECT_EQ(scans.count(), 2);
+  // Folder and date option restored, one scan for both, once the window is on the screen.
+  EXPECT_EQ(scans.count(), 1);
   EXPECT_EQ(run.Form.JvDirectoryEditSrc->text(), mails.path());
   EXPECT_EQ(test::Rows(run.Form.FileListBox1), QStringList{"a.eml"});
   EXPECT_EQ(test::Rows(run.Form.findChild<QListWidget*>("ListBox3")), QStringList{"20150203_a.eml"});
   // The hints are wrapped after the restore, by FormShow.
   EXPECT_TRUE(run.Form.JvDirectoryEditSrc->toolTip().contains(QLatin1Char('\n')));
 
-  // A restored mail kind sets the mask and scans once more.
+  // A restored mail kind sets the mask; the start still scans once.
   run.Form.close();
   WriteIni("[FormMain]\nJvDirectoryEditSrc_Text=" + mails.path().toUtf8() + "\nJvRadioButtonEml_Checked=FALSE\n" +
            "JvRadioButtonMsg_OxMsg_Checked=TRUE\nJvRadioButtonMsg_Outlook_Checked=FALSE\n");
   TRun second;
   QSignalSpy secondScans(&second.Form, &app::TFormMain::FilesRead);
   second.Show();
-  EXPECT_EQ(secondScans.count(), 2);
+  EXPECT_EQ(secondScans.count(), 1);
   EXPECT_TRUE(second.Form.JvRadioButtonMsg_OxMsg->isChecked());
   EXPECT_FALSE(second.Form.JvRadioButtonEml->isChecked());
   EXPECT_EQ(test::Rows(second.Form.FileListBox1), QStringList{"b.msg"});
@@ -177,7 +178,7 @@ TEST_F(SettingsTest, RestoringFiresTheHandlersAsTheUserWould) {
   WriteIni("[FormMain]\nJvDirectoryEditSrc_Text=" + mails.path().toUtf8() +
            "\nJvRadioButtonMsg_Outlook_Checked=TRUE\n");
   TRun third;
-  third.Form.show();
+  third.Show();
   EXPECT_TRUE(third.Form.JvRadioButtonMsg_OxMsg->isChecked());
   EXPECT_FALSE(third.Form.JvRadioButtonMsg_Outlook->isEnabled());
   EXPECT_EQ(test::Rows(third.Form.FileListBox1), QStringList{"b.msg"});

@@ -242,26 +242,32 @@ TEST_F(SourceFolderTest, MenuEntersFolderWithAmpersandAsItIs) {
   EXPECT_EQ(Scans.count(), 1);
 }
 
-TEST_F(SourceFolderTest, RightClickOpensTheRecentFoldersMenu) {
-  // Right-clicks the field and, once a menu is open, notes its entries, chooses the first and
-  // closes it.
+TEST_F(SourceFolderTest, RightClickOpensTheEditMenuWithTheRecentFoldersFirst) {
+  // Right-clicks the field and, once a menu is open, notes the entries of its first entry, the
+  // recent-folders submenu, chooses the first of them and closes the menu.
   auto rightClick = [this] {
     QStringList shown;
-    QWidget* popup = nullptr;
+    bool enabled = false;
     QTimer::singleShot(0, &Form, [&] {
-      popup = QApplication::activePopupWidget();
+      auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!popup) return;
-      for (QAction* entry : popup->actions()) shown.append(entry->text());
-      if (!popup->actions().isEmpty()) popup->actions().first()->trigger();
+      QAction* first = popup->actions().value(0);
+      EXPECT_TRUE(first && first->menu() == Form.PopupMenu1) << "not the recent-folders menu first";
+      if (first && first->menu()) {
+        enabled = first->isEnabled();
+        Form.PopupMenu1Popup();
+        for (QAction* entry : first->menu()->actions()) shown.append(entry->text());
+        if (!shown.isEmpty()) first->menu()->actions().first()->trigger();
+      }
       popup->close();
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), Edit()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(Edit(), &event);
     QTest::qWait(0);
-    EXPECT_TRUE(!popup || popup == Form.PopupMenu1) << "not the recent-folders menu";
+    EXPECT_EQ(enabled, !shown.isEmpty());
     return shown;
   };
-  // An empty list: no entries, and no edit menu either.
+  // An empty list: the submenu is there, greyed out.
   EXPECT_EQ(rightClick(), QStringList{});
 
   Form.AddRecentFolder(Dir.path());

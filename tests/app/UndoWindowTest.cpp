@@ -87,7 +87,7 @@ TEST_F(UndoWindowTest, MenuEntryAndCtrlZTakeTheLastRunBack) {
   Pane("ListBox2")->setFocus();
   QTest::keyClick(Form.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
   ASSERT_EQ(seen.size(), 3) << seen.join('\n').toStdString();
-  EXPECT_EQ(seen[0], "Bestätigen |  | enabled");
+  EXPECT_EQ(seen[0], "Bestätigen | 3 Dateien umbenannt — kein Backup | enabled");  // the result of the run
   EXPECT_TRUE(Dialogs.Requests[0].Text.startsWith("Möchten Sie die Änderungen vom "));
   EXPECT_TRUE(Dialogs.Requests[0].Text.contains(" an 3 Dateien im Ordner ")) << Dialogs.Requests[0].Text.toStdString();
   EXPECT_EQ(seen[1], "Fehler | Die Änderungen werden rückgängig gemacht. 2 / 3 | disabled");

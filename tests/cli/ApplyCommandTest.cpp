@@ -79,7 +79,10 @@ TEST(CliApply, AsksFirstAndTellsSkippedFiles) {
 
   const TRun no = Apply({"--date", dir.path()}, "n\n");
   EXPECT_EQ(no.Status, cli::ExitSomeFailed);
-  EXPECT_TRUE(no.Err.startsWith("Möchten Sie die Änderungen jetzt durchführen? [j/N] ")) << no.Err.toStdString();
+  EXPECT_TRUE(
+      no.Err.startsWith("2 Dateien werden umbenannt oder neu datiert. Vorher wird ein Backup der Mails in "
+                        "diesem Ordner angelegt. Möchten Sie die Änderungen jetzt durchführen? [j/N] "))
+      << no.Err.toStdString();
   EXPECT_EQ(no.Out, "");
   EXPECT_EQ(Files(dir.path()), (QStringList{"a.eml", "leer.eml", "ro.eml"}));
 
@@ -104,6 +107,32 @@ TEST(CliApply, AsksFirstAndTellsSkippedFiles) {
 
 // A new name the rule refuses is reported by its reason, the names escaped; JSON carries the
 // bytes beside the readable names.
+// A folder where nothing would change gets no question, no backup and no journal.
+TEST(CliApply, NothingToChangeWritesNoSecondBackup) {
+  QTemporaryDir dir, state;
+  const QByteArray oldState = qgetenv("XDG_STATE_HOME");
+  qputenv("XDG_STATE_HOME", state.path().toUtf8());
+  Mail(dir.path(), "a.eml", "A <a@x>");
+  ASSERT_EQ(Apply({"--date", "--yes", dir.path()}).Status, cli::ExitOk);
+  ASSERT_EQ(QDir(dir.path()).entryList({"*_EmailBackup.zip"}, QDir::Files).size(), 1);
+  const QDir journals(state.path() + "/kavio/journal");
+  const qsizetype journalCount = journals.entryList(QDir::Files).size();
+  EXPECT_GT(journalCount, 0);
+  const TRun again = Apply({"--date", dir.path()});
+  EXPECT_EQ(again.Status, cli::ExitOk) << again.Err.toStdString();
+  EXPECT_TRUE(again.Err.contains("Es gibt nichts zu ändern.")) << again.Err.toStdString();
+  EXPECT_FALSE(again.Err.contains("[j/N]"));
+  EXPECT_EQ(again.Out,
+            "unchanged\t20150203_a.eml\t20150203_a.eml\t2015-02-03T09:15:00+01:00\t\n"
+            "summary\tfiles=1\trenamed=0\tredated=0\tunchanged=1\tskipped=0\n");
+  EXPECT_EQ(QDir(dir.path()).entryList({"*_EmailBackup.zip"}, QDir::Files).size(), 1);
+  EXPECT_EQ(journals.entryList(QDir::Files).size(), journalCount);
+  if (oldState.isNull())
+    qunsetenv("XDG_STATE_HOME");
+  else
+    qputenv("XDG_STATE_HOME", oldState);
+}
+
 TEST(CliApply, RefusedNamesAndJson) {
   QTemporaryDir dir;
   Mail(dir.path(), "a\x1b.eml", "Hans <h@x.de>");

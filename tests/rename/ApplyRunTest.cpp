@@ -279,6 +279,36 @@ TEST_F(ApplyRunTest, NothingHappensWithoutFilesOrWithoutYes) {
   EXPECT_EQ(Time("a.eml"), FileTime);
 }
 
+TEST_F(ApplyRunTest, CheckingFirstAsksWithTheCountAndWritesNothingWhenNothingChanges) {
+  Mail("a.eml", "A <a@x>");
+  Mail("b.eml", "B <b@x>");
+  Run.SetCheckFirst(true);
+  QStringList steps;
+  TApplyHooks hooks;
+  hooks.Busy = [&](bool ABusy) { steps << (ABusy ? "busy" : "idle"); };
+  hooks.AddRecentFolder = [&](const QString&) { steps << "recent"; };
+  hooks.Scanned = [&](const TScanResult& AScan) { steps << "scan " + QString::number(AScan.Rows.size()); };
+  hooks.ChangeStarted = [&] { steps << "change"; };
+  Run.SetHooks(hooks);
+  const TApplyResult first = Run.Execute(Dir.path(), {{TMailKind::Eml, true, false}, true});
+  EXPECT_EQ(first.End, TApplyResult::TEnd::Completed);
+  // One scan before the question, none more before the files.
+  EXPECT_EQ(steps, (QStringList{"scan 2", "busy", "recent", "change", "scan 2", "idle"}));
+  EXPECT_EQ(Reporter.Texts("confirm"),
+            QStringList{"2 Dateien werden umbenannt oder neu datiert. Vorher wird ein Backup der Mails in diesem "
+                        "Ordner angelegt. Möchten Sie die Änderungen jetzt durchführen?"});
+
+  Reporter.FEntries.clear();
+  steps.clear();
+  const TApplyResult again = Run.Execute(Dir.path(), {{TMailKind::Eml, true, false}, true});
+  EXPECT_EQ(again.End, TApplyResult::TEnd::NothingToChange);
+  EXPECT_EQ(steps, QStringList{"scan 2"});
+  EXPECT_EQ(Reporter.Texts("information"), QStringList{NothingToChangeText});
+  EXPECT_TRUE(Reporter.Texts("confirm").isEmpty());
+  EXPECT_EQ(Outcomes(again), (QList{TApplyOutcome::Unchanged, TApplyOutcome::Unchanged}));
+  EXPECT_EQ(Files(), (QStringList{"20150131_142501_EmailBackup.zip", "20150203_a.eml", "20150203_b.eml"}));
+}
+
 namespace {
 
 // Removes a file when the backup reports its first percentage: the file was listed and is gone
