@@ -2,6 +2,7 @@
 #include "AppTestSupport.h"
 #include "app/TApplication.h"
 #include "app/TCompletionAnimation.h"
+#include "platform/FileOps.h"
 #include "platform/FileTimes.h"
 
 #include <QCheckBox>
@@ -175,13 +176,19 @@ TEST_F(ApplyWindowTest, NoAnimationForARunThatChangedNothing) {
   EXPECT_EQ(Status(), "Es gibt nichts zu ändern.");
   EXPECT_TRUE(QDir(Dir.path()).entryList({"*.zip"}, QDir::Files).isEmpty());
 
-  // Every file that would change fails: its new name is taken by a folder.
+  // Every file that would change fails: the file system refuses the rename (read-only, as the
+  // folder module is made to answer).
   Form.findChild<QCheckBox*>("CheckBoxBackup")->setChecked(false);
   Mail("c.eml", MailB);
-  ASSERT_TRUE(QDir(Dir.path()).mkdir("20150802_c.eml"));
   Form.ReadFiles();
   Dialogs.Requests.clear();
+  const platform::TRenameCalls saved = platform::SetRenameCallsForTests({[](int, const char*, const char*) {
+                                                                           errno = EROFS;
+                                                                           return -1;
+                                                                         },
+                                                                         nullptr});
   Form.ButtonDoItClick();
+  platform::SetRenameCallsForTests(saved);
   EXPECT_GE(Dialogs.Requests.size(), 2);  // the question, the file's errors
   EXPECT_EQ(Dialogs.Requests[0].Text,
             "1 Datei wird umbenannt oder neu datiert. Es wird kein Backup angelegt. "

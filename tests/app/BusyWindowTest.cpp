@@ -205,8 +205,8 @@ TEST_F(BusyWindowTest, WatcherScansShowNoDialogsButCountInTheStatusBar) {
   EXPECT_EQ(Scans.count(), 1);
   EXPECT_EQ(Status(), "2 Dateien konnten nicht gelesen werden.");
   EXPECT_EQ(Control<QLabel>("StatusBar1Panel0")->toolTip(),
-            "m0.msg: nicht lesbar: keine Verbunddatei (der Dateikopf fehlt)\n"
-            "m1.msg: nicht lesbar: keine Verbunddatei (der Dateikopf fehlt)");
+            "m0.msg: nicht lesbar: die Datei ist leer\n"
+            "m1.msg: nicht lesbar: die Datei ist leer");
   auto* newNames = Control<QListWidget>("ListBox3");
   ASSERT_EQ(newNames->count(), 2);
   EXPECT_FALSE(newNames->item(0)->toolTip().isEmpty());
@@ -255,7 +255,7 @@ TEST_F(BusyWindowTest, RowsTellWhyTheyWillNotBeApplied) {
   // The remark, and the reader's reason: an empty file has no compound-file header.
   EXPECT_EQ(newNames->item(0)->toolTip(),
             "Die Daten der Datei konnten nicht gelesen werden; sie wird nicht umbenannt.\n"
-            "Grund: nicht lesbar: keine Verbunddatei (der Dateikopf fehlt)");
+            "Grund: nicht lesbar: die Datei ist leer");
   EXPECT_EQ(newNames->item(0)->foreground().color(), app::TListPanes::MarkColor);
 }
 

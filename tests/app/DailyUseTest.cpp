@@ -130,12 +130,14 @@ TEST_F(DailyUseTest, ThreeHundredUnreadableFilesAreSaidOnceEachAndCountedInTheRe
 }
 
 TEST_F(DailyUseTest, ARefusedRowShowsNoNewTime) {
-  Mail("a.eml", MailSlash);
+  Mail("a?.eml", MailA);
   Mail("b.eml", MailA);
   Control<QCheckBox>("CheckBoxAbsender")->setChecked(true);
+  Control<QCheckBox>("CheckBoxWindowsNames")->setChecked(true);
   Open();
   ASSERT_EQ(test::Rows(Pane("ListBox4")).size(), 2);
-  // "A/B_a.eml" is refused: the run leaves name and time as they are.
+  // A "?" in the rest of the name is refused by the Windows rules: the run leaves name and time as
+  // they are.
   EXPECT_EQ(test::Rows(Pane("ListBox4"))[0], "");
   EXPECT_FALSE(Pane("ListBox3")->item(0)->toolTip().isEmpty());
   EXPECT_EQ(test::Rows(Pane("ListBox4"))[1], "03.02.2015 09:15:00");

@@ -79,9 +79,11 @@ TEST(CliApply, AsksFirstAndTellsSkippedFiles) {
 
   const TRun no = Apply({"--date", dir.path()}, "n\n");
   EXPECT_EQ(no.Status, cli::ExitSomeFailed);
+  // The scan before the question has told of the empty file already.
   EXPECT_TRUE(
-      no.Err.startsWith("2 Dateien werden umbenannt oder neu datiert. Vorher wird ein Backup der Mails in "
-                        "diesem Ordner angelegt. Möchten Sie die Änderungen jetzt durchführen? [j/N] "))
+      no.Err.startsWith("kavio-cli: Warnung: Die Daten der Datei leer.eml konnten nicht richtig gelesen "
+                        "werden.\n2 Dateien werden umbenannt oder neu datiert. Vorher wird ein Backup der "
+                        "Mails in diesem Ordner angelegt. Möchten Sie die Änderungen jetzt durchführen? [j/N] "))
       << no.Err.toStdString();
   EXPECT_EQ(no.Out, "");
   EXPECT_EQ(Files(dir.path()), (QStringList{"a.eml", "leer.eml", "ro.eml"}));
@@ -92,9 +94,7 @@ TEST(CliApply, AsksFirstAndTellsSkippedFiles) {
   EXPECT_EQ(yes.Status, cli::ExitSomeFailed);
   EXPECT_TRUE(yes.Out.contains("renamed\tro.eml\t20150203_ro.eml\t2015-02-03T09:15:00+01:00\t\t\n"))
       << yes.Out.toStdString();
-  EXPECT_TRUE(
-      yes.Out.contains("skipped\tleer.eml\tleer.eml\t\tDie Datei konnte nicht als Mail gelesen werden.\t"
-                       "unreadable\n"))
+  EXPECT_TRUE(yes.Out.contains("skipped\tleer.eml\tleer.eml\t\tnicht lesbar: die Datei ist leer\tempty-file\n"))
       << yes.Out.toStdString();
   EXPECT_TRUE(yes.Err.contains("Fehler: Die Datei \"leer.eml\" konnte nicht eingelesen"));
   const QStringList archives = QDir(dir.path()).entryList({"*_EmailBackup.zip"}, QDir::Files);
@@ -123,7 +123,7 @@ TEST(CliApply, NothingToChangeWritesNoSecondBackup) {
   EXPECT_TRUE(again.Err.contains("Es gibt nichts zu ändern.")) << again.Err.toStdString();
   EXPECT_FALSE(again.Err.contains("[j/N]"));
   EXPECT_EQ(again.Out,
-            "unchanged\t20150203_a.eml\t20150203_a.eml\t2015-02-03T09:15:00+01:00\t\n"
+            "unchanged\t20150203_a.eml\t20150203_a.eml\t2015-02-03T09:15:00+01:00\t\t\n"
             "summary\tfiles=1\trenamed=0\tredated=0\tunchanged=1\tskipped=0\n");
   EXPECT_EQ(QDir(dir.path()).entryList({"*_EmailBackup.zip"}, QDir::Files).size(), 1);
   EXPECT_EQ(journals.entryList(QDir::Files).size(), journalCount);

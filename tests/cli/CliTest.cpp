@@ -282,9 +282,9 @@ TEST(Cli, SaysOnceThatTheZoneCannotBeReadAndWorksInUtc) {
     const TRun run = RunCommand({"preview", "-d", dir.path()});
     EXPECT_EQ(run.Status, cli::ExitOk);
     EXPECT_EQ(run.Err, note);
-    EXPECT_TRUE(run.Out.contains("\t20150202_a.eml\t2015-02-02T23:30:00Z\tok\t\n")) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains("\t20150202_a.eml\t2015-02-02T23:30:00Z\tok\t\t\n")) << run.Out.toStdString();
   }
   const TRun berlin = RunCommand({"preview", "-d", dir.path()});
   EXPECT_EQ(berlin.Err, "");
-  EXPECT_TRUE(berlin.Out.contains("\t20150203_a.eml\t2015-02-03T00:30:00+01:00\tok\t\n")) << berlin.Out.toStdString();
+  EXPECT_TRUE(berlin.Out.contains("\t20150203_a.eml\t2015-02-03T00:30:00+01:00\tok\t\t\n")) << berlin.Out.toStdString();
 }

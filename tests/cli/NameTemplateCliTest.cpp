@@ -97,5 +97,7 @@ TEST_F(CliNameTemplate, ApplyTwiceThenBackToTheTwoOptions) {
 TEST_F(CliNameTemplate, UnreadableSubjectIsTheRowsReason) {
   test::WriteFile(Dir.path(), "4713.eml", "From: x@y\r\nSubject: =?UTF-8?B?/w==?=\r\n\r\n");
   const TRun run = Preview({"--name", "{betreff} {name}", Dir.path()});
-  EXPECT_TRUE(run.Out.contains("4713.eml\t\tok\tsubject-unreadable\n")) << run.Out.toStdString();
+  EXPECT_TRUE(run.Out.contains(
+      "4713.eml\t\tok\tDer Betreff konnte nicht gelesen werden und fehlt im Namen.\tsubject-unreadable\n"))
+      << run.Out.toStdString();
 }

@@ -172,7 +172,7 @@ TEST_F(ApplyRunTest, EmptyFileIsUnreadableNotOk) {
   EXPECT_EQ(preview.Rows[0].State, TRowState::Unreadable);
   const TApplyResult result = Run.ChangeFileNames(Dir.path(), SenderOnly);
   EXPECT_EQ(Outcomes(result), QList{TApplyOutcome::Unreadable});
-  EXPECT_EQ(result.Files[0].Code, "unreadable");
+  EXPECT_EQ(result.Files[0].Code, "empty-file");
   EXPECT_FALSE(result.Files[0].Reason.isEmpty());
 }
 

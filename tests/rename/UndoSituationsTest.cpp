@@ -5,6 +5,7 @@
 // the folder exactly as it was before the apply run.
 
 #include "TestSupport.h"
+#include "platform/FileOps.h"
 #include "platform/Folder.h"
 #include "rename/ApplyRun.h"
 #include "rename/JournalFormat.h"
@@ -254,19 +255,17 @@ TEST_F(UndoSituationsTest, RunThatChangedNothingLeavesNothingToUndo) {
   TApplyOptions options;
   options.Scan = {TMailKind::Eml, false, true};
   options.Backup = false;
-  // Every new name taken: each rename is refused.
-  for (int i = 0; i < 3; ++i) {
-    const QString name = QStringLiteral("mail_%1.eml").arg(i, 2, 10, QLatin1Char('0'));
-    test::WriteFile(FolderPath, QStringLiteral("Absender %1_").arg(i % 3) + name, "taken");
-  }
-  const TState blocked = StateOf(FolderPath);
+  // A file system that refuses every rename (read-only, as the folder module is made to answer).
+  const platform::TRenameCalls saved = platform::SetRenameCallsForTests({[](int, const char*, const char*) {
+                                                                           errno = EROFS;
+                                                                           return -1;
+                                                                         },
+                                                                         nullptr});
   ASSERT_EQ(Run.ExecuteFolder(Folder(), options).End, TApplyResult::TEnd::Completed);
+  platform::SetRenameCallsForTests(saved);
   EXPECT_EQ(Reporter.Texts("error").size(), 3);
-  EXPECT_TRUE(StateOf(FolderPath) == blocked);
   EXPECT_TRUE(Journal.File().isEmpty());
   EXPECT_FALSE(Undo.CanUndo(Folder()));
-  for (int i = 0; i < 3; ++i)
-    QFile::remove(FolderPath + QStringLiteral("/Absender %1_mail_%2.eml").arg(i % 3).arg(i, 2, 10, QLatin1Char('0')));
   EXPECT_TRUE(StateOf(FolderPath) == before);
 }
 
