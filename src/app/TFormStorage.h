@@ -9,8 +9,8 @@
 // closed). The stored items are bound from one table of control names and properties
 // (TFormStorage.cpp).
 
-#include "platform/Error.h"
 #include "app/TAppIniFileStorage.h"
+#include "platform/Error.h"
 #include "settings/IniFile.h"
 
 #include <QMargins>

@@ -69,9 +69,9 @@ const QString UsageLine = QStringLiteral(
     "[--no-backup] [-y] [--] ORDNER (mehr mit --help)");
 
 const QList<TOptionDef> Options = {
-    {'d', "date", false},       {'s', "sender", false},  {'k', "kind", true}, {'f', "format", true}, {0, "name", true},
-    {0, "previous-name", true}, {0, "no-backup", false}, {'y', "yes", false}, {'h', "help", false},
-    {0, "windows-names", false},
+    {'d', "date", false}, {'s', "sender", false},      {'k', "kind", true},     {'f', "format", true},
+    {0, "name", true},    {0, "previous-name", true},  {0, "no-backup", false}, {'y', "yes", false},
+    {'h', "help", false}, {0, "windows-names", false},
 };
 
 // The question is asked on stderr and answered on the input.
@@ -240,7 +240,7 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
   }
   AOut.flush();
   return counts[3] > 0 || counts[4] > 0 || result.OutlookMissing || !result.JournalError.isEmpty() ? ExitSomeFailed
-                                                                                                 : ExitOk;
+                                                                                                   : ExitOk;
 }
 
 }  // namespace kavio::cli

@@ -111,7 +111,8 @@ int RenameByPlaceholderAt(int ADirFd, const QByteArray& AOldName, const QByteArr
 
 int RenameNoReplaceAt(int ADirFd, const QByteArray& AOldName, const QByteArray& ANewName, TFileSystemKind AKind) {
   const auto renameNoReplace = Calls.RenameNoReplace ? Calls.RenameNoReplace : &SystemRenameNoReplace;
-  if (RetryOnInterrupt([&] { return renameNoReplace(ADirFd, AOldName.constData(), ANewName.constData()); }) == 0) return 0;
+  if (RetryOnInterrupt([&] { return renameNoReplace(ADirFd, AOldName.constData(), ANewName.constData()); }) == 0)
+    return 0;
   int error = errno;
   // On FAT, exFAT, NTFS and SMB, EINVAL is the answer to a character the file system does not
   // take; elsewhere it means that the file system does not know the flag.

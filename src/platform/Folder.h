@@ -18,8 +18,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
-#include <optional>
 #include <functional>
+#include <optional>
 
 namespace kavio::platform {
 

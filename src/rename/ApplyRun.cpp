@@ -367,8 +367,8 @@ TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteAr
       fail(TApplyOutcome::Vanished, ENOENT, ErrnoReason(ENOENT));
       FReporter.Error(VanishedErrorText(file.OldName));
     } else {
-      qCInfo(lcApply).noquote().nospace() << file.OldName << ": "
-                                          << (mail.Failure ? mail.Failure->Text() : platform::ErrnoText(mail.Error));
+      qCInfo(lcApply).noquote().nospace()
+          << file.OldName << ": " << (mail.Failure ? mail.Failure->Text() : platform::ErrnoText(mail.Error));
       fail(TApplyOutcome::Unreadable, 0,
            mail.Failure ? TReason{mail.Failure->Text(), mail.Failure->Code()}
                         : TReason{QStringLiteral("Die Datei konnte nicht als Mail gelesen werden."),
