@@ -36,6 +36,23 @@ void WriteMessage(QTextStream& AErr, const QString& ATitle, QString AText) {
        << EscapedText(AText.simplified()) << Qt::endl;
 }
 
+QString NameTemplateHelpText() {
+  return QStringLiteral(
+      "\n"
+      "Namensschema: fester Text und Platzhalter; die Endung bleibt immer erhalten.\n"
+      "  {datum}              Datum der Mail als yyyyMMdd (Ortszeit)\n"
+      "  {datum:FORMAT}       FORMAT aus yyyy yy MM dd HH mm ss und - _ . Leerzeichen\n"
+      "  {datum-utc}, {datum-utc:FORMAT}  dasselbe in UTC\n"
+      "  {absender}           Anzeigename, sonst Adresse des Absenders (\"@\" und \".\" ersetzt)\n"
+      "  {adresse}            Adresse des Absenders\n"
+      "  {empfaenger}         Anzeigename, sonst Adresse des ersten Empfängers\n"
+      "  {betreff}            Betreff ohne Re:, AW:, Fwd:, WG:, Fw: und [n] am Anfang\n"
+      "  {name}               alter Name ohne Endung und ohne früher vorangestellte Teile\n"
+      "Zu lange Namen werden gekürzt (erst Betreff, dann Absender und Empfänger, dann der alte\n"
+      "Name, mit \"…\"). Ein leeres Feld hinterlässt keine doppelten Trennzeichen. Ein\n"
+      "unbekannter Platzhalter ist ein falscher Aufruf (Exit-Status 2).\n");
+}
+
 int UsageError(QTextStream& AErr, const QString& AProblem, const QString& AUsageLine) {
   AErr << ProgramName << ": " << EscapedText(AProblem) << Qt::endl;
   AErr << AUsageLine << Qt::endl;

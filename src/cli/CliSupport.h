@@ -45,6 +45,9 @@ void WriteMessage(QTextStream& AErr, const QString& ATitle, QString AText);
 // "kavio-cli: problem" and the usage line; returns the exit status of a usage error.
 int UsageError(QTextStream& AErr, const QString& AProblem, const QString& AUsageLine);
 
+// The part of preview's and apply's help that explains the name template (--name).
+QString NameTemplateHelpText();
+
 // "kavio-cli: Ordner nicht gefunden: ..." with the folder's bytes escaped, when AFolder is not a
 // folder (following symbolic links); returns whether it is one.
 bool CheckFolder(QTextStream& AErr, const QByteArray& AFolder);

@@ -11,54 +11,42 @@
 
 namespace kavio::cli {
 
-const QString PreviewUsageText = QStringLiteral(
-    "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--windows-names]\n"
-    "                        [--] ORDNER\n"
-    "\n"
-    "Zeigt für jede Maildatei des Ordners den jetzigen und den neuen Namen und die jetzige und\n"
-    "die neue Dateizeit; ändert nichts.\n"
-    "\n"
-    "  -d, --date               Jahr, Monat und Tag dem Dateinamen voranstellen\n"
-    "  -s, --sender             den Absender dem Dateinamen voranstellen\n"
-    "      --name SCHEMA        eigenes Namensschema statt -d und -s, z. B.\n"
-    "                           '{datum:yyyy-MM-dd_HHmm}_{betreff}_{name}' (siehe unten)\n"
-    "      --previous-name SCHEMA  ein früher benutztes Namensschema: Namen, die es gebildet\n"
-    "                           hat, werden auf ihren alten Namen zurückgeführt (mehrfach möglich)\n"
-    "  -k, --kind eml|msg|outlook  Art der Maildateien (Vorgabe: eml): eml Internet-Mails,\n"
-    "                           msg Outlook-Dateien direkt gelesen, outlook über Outlook\n"
-    "  -f, --format tsv|json    Tabelle mit Kopfzeile (Vorgabe) oder JSON-Zeilen\n"
-    "      --windows-names      Namen auch für Windows-Datenträger tauglich machen: die Regeln\n"
-    "                           von FAT, exFAT, NTFS und SMB auf jedem Dateisystem anwenden\n"
-    "  -h, --help               diese Hilfe\n"
-    "  --                       Ende der Optionen (für einen ORDNER, der mit \"-\" beginnt)\n"
-    "\n"
-    "Spalten: old_name, old_time, new_name, new_time, state (ok, unreadable, vanished, refused),\n"
-    "reason (warum die Datei nicht lesbar ist oder apply den neuen Namen ablehnt, auf Deutsch),\n"
-    "code (derselbe Grund als gleichbleibender englischer Schlüssel für Skripte, etwa\n"
-    "\"cfb-directory-loop\", \"header-too-large\", \"open-failed:EACCES\", \"leading-dot\").\n"
-    "Namen: \\\\ \\t \\n \\r, \\xNN für ein Byte\n"
-    "(Steuerzeichen oder kein UTF-8), \\uNNNN für C1- und Bidi-Steuerzeichen. JSON: dazu\n"
-    "old_name_base64 und new_name_base64 mit den Bytes der Namen.\n"
-    "Exit-Status: 0 alle Dateien gelesen, 1 einige nicht lesbar oder ihr neuer Name abgelehnt,\n"
-    "2 falscher Aufruf oder Ordner nicht vorhanden.\n"
-    "\n"
-    "Namensschema: fester Text und Platzhalter; die Endung bleibt immer erhalten.\n"
-    "  {datum}              Datum der Mail als yyyyMMdd (Ortszeit)\n"
-    "  {datum:FORMAT}       FORMAT aus yyyy yy MM dd HH mm ss und - _ . Leerzeichen\n"
-    "  {datum-utc}, {datum-utc:FORMAT}  dasselbe in UTC\n"
-    "  {absender}           Anzeigename, sonst Adresse des Absenders (\"@\" und \".\" ersetzt)\n"
-    "  {adresse}            Adresse des Absenders\n"
-    "  {empfaenger}         Anzeigename, sonst Adresse des ersten Empfängers\n"
-    "  {betreff}            Betreff ohne Re:, AW:, Fwd:, WG:, Fw: und [n] am Anfang\n"
-    "  {name}               alter Name ohne Endung und ohne früher vorangestellte Teile\n"
-    "Zu lange Namen werden gekürzt (erst Betreff, dann Absender und Empfänger, dann der alte\n"
-    "Name, mit \"…\"). Ein leeres Feld hinterlässt keine doppelten Trennzeichen. Ein\n"
-    "unbekannter Platzhalter ist ein falscher Aufruf (Exit-Status 2).\n");
+const QString PreviewUsageText =
+    QStringLiteral(
+        "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--windows-names]\n"
+        "                        [--] ORDNER\n"
+        "\n"
+        "Zeigt für jede Maildatei des Ordners den jetzigen und den neuen Namen und die jetzige und\n"
+        "die neue Dateizeit; ändert nichts.\n"
+        "\n"
+        "  -d, --date               Jahr, Monat und Tag dem Dateinamen voranstellen\n"
+        "  -s, --sender             den Absender dem Dateinamen voranstellen\n"
+        "      --name SCHEMA        eigenes Namensschema statt -d und -s, z. B.\n"
+        "                           '{datum:yyyy-MM-dd_HHmm}_{betreff}_{name}' (siehe unten)\n"
+        "      --previous-name SCHEMA  ein früher benutztes Namensschema: Namen, die es gebildet\n"
+        "                           hat, werden auf ihren alten Namen zurückgeführt (mehrfach möglich)\n"
+        "  -k, --kind eml|msg|outlook  Art der Maildateien (Vorgabe: eml): eml Internet-Mails,\n"
+        "                           msg Outlook-Dateien direkt gelesen, outlook über Outlook\n"
+        "  -f, --format tsv|json    Tabelle mit Kopfzeile (Vorgabe) oder JSON-Zeilen\n"
+        "      --windows-names      Namen auch für Windows-Datenträger tauglich machen: die Regeln\n"
+        "                           von FAT, exFAT, NTFS und SMB auf jedem Dateisystem anwenden\n"
+        "  -h, --help               diese Hilfe\n"
+        "  --                       Ende der Optionen (für einen ORDNER, der mit \"-\" beginnt)\n"
+        "\n"
+        "Spalten: old_name, old_time, new_name, new_time, state (ok, unreadable, vanished, refused),\n"
+        "reason (warum die Datei nicht lesbar ist oder apply den neuen Namen ablehnt, auf Deutsch),\n"
+        "code (derselbe Grund als gleichbleibender englischer Schlüssel für Skripte, etwa\n"
+        "\"cfb-directory-loop\", \"header-too-large\", \"open-failed:EACCES\", \"leading-dot\").\n"
+        "Namen: \\\\ \\t \\n \\r, \\xNN für ein Byte\n"
+        "(Steuerzeichen oder kein UTF-8), \\uNNNN für C1- und Bidi-Steuerzeichen. JSON: dazu\n"
+        "old_name_base64 und new_name_base64 mit den Bytes der Namen.\n"
+        "Exit-Status: 0 alle Dateien gelesen, 1 einige nicht lesbar oder ihr neuer Name abgelehnt,\n"
+        "2 falscher Aufruf oder Ordner nicht vorhanden.\n") +
+    NameTemplateHelpText();
 
 const QString PreviewTsvHeader = QStringLiteral("old_name\told_time\tnew_name\tnew_time\tstate\treason\tcode\n");
 
 namespace {
-
 const QString UsageLine = QStringLiteral(
     "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--windows-names] [--] "
     "ORDNER (mehr mit --help)");
