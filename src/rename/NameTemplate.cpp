@@ -685,7 +685,11 @@ TNewFileName FormTemplateName(const QByteArray& AOldFileName, const TMailValues&
   const TFields fields(AValues);
   result.PreStrg = fields.PreStrg;
   result.FromStrg = fields.FromStrg;
-  const auto [stem, extension] = SplitExtension(AOldFileName);
+  // Plain names rather than a structured binding: the lambda below uses the extension, and
+  // clang 14 does not let a lambda capture a binding.
+  const std::pair<QByteArray, QByteArray> split = SplitExtension(AOldFileName);
+  const QByteArray& stem = split.first;
+  const QByteArray& extension = split.second;
   const QByteArray name =
       ATemplate.Reads(TFieldKind::Name) ? RecoverName(stem, fields, ATemplate, APrevious) : QByteArray();
   std::vector<TPiece> pieces = FillIn(ATemplate, fields, name, false);
