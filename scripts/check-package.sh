@@ -80,7 +80,7 @@ demo="$tmp/demo"
 mkdir "$demo"
 cp "$here"/tests/data/package/*.eml "$demo"/
 out_preview=$(TZ=Europe/Berlin "$cli_root/usr/bin/kavio-cli" preview --date --sender "$demo")
-echo "$out_preview" | grep -q '^Angebot.eml	.*	20150203_Hans Müller_Angebot.eml	2015-02-03T09:15:00+01:00	ok	$' \
+echo "$out_preview" | grep -q '^Angebot.eml	.*	20150203_Hans Müller_Angebot.eml	2015-02-03T09:15:00+01:00	ok		$' \
   || fail "unexpected preview from the unpacked kavio-cli: $out_preview"
 man -l "$cli_root/usr/share/man/man1/kavio-cli.1.gz" >/dev/null 2>&1 || fail "kavio-cli(1) does not format"
 completion=$(bash -c '
