@@ -13,7 +13,7 @@ namespace kavio::app {
 
 class TStrHolder {
  public:
-  explicit TStrHolder(QLocale ALocale = QLocale()) : FLocale(std::move(ALocale)) {}
+  explicit TStrHolder(const QLocale& ALocale = QLocale()) : FLocale(ALocale) {}
 
   // Adds a folder unless the list holds it already, in any case; true when it was added.
   bool Add(const QString& AItem);

@@ -116,24 +116,26 @@ bool IsChange(const TApplyFile& AFile) {
          AFile.CurrentNameBytes != AFile.OldNameBytes;
 }
 
-bool operator==(const timespec& A, const timespec& B) { return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec; }
+bool operator==(const timespec& ALeft, const timespec& ARight) {
+  return ALeft.tv_sec == ARight.tv_sec && ALeft.tv_nsec == ARight.tv_nsec;
+}
 
 // The failures a rename reports as "could not be renamed": the name is taken, not allowed or too
 // long, the file is gone, in use or protected. The rest (an I/O error, a full disk) are system
 // errors of the file access.
 bool IsRenameRefusal(int AErrno) {
-  static constexpr int errors[] = {EEXIST,  ENOTEMPTY, ENOENT,  EINVAL, ENAMETOOLONG, EACCES, EPERM,   EBUSY, EROFS,
+  static constexpr int Errors[] = {EEXIST,  ENOTEMPTY, ENOENT,  EINVAL, ENAMETOOLONG, EACCES, EPERM,   EBUSY, EROFS,
                                    ETXTBSY, EISDIR,    ENOTDIR, ELOOP,  EXDEV,        EMLINK, ENOTSUP, EILSEQ};
-  return std::find(std::begin(errors), std::end(errors), AErrno) != std::end(errors);
+  return std::find(std::begin(Errors), std::end(Errors), AErrno) != std::end(Errors);
 }
 
 // The failures re-dating reports as "the date could not be changed": the file cannot be opened
 // for writing (read-only, protected, held by another program, no longer a plain file) or the
 // time cannot be stored.
 bool IsDateRefusal(int AErrno) {
-  static constexpr int errors[] = {EACCES, EPERM, EROFS,       ETXTBSY, ENOENT,    ELOOP,   EISDIR,
+  static constexpr int Errors[] = {EACCES, EPERM, EROFS,       ETXTBSY, ENOENT,    ELOOP,   EISDIR,
                                    EINVAL, EBUSY, EWOULDBLOCK, ENXIO,   EOVERFLOW, ENOTDIR, platform::TimeNotHeldError};
-  return std::find(std::begin(errors), std::end(errors), AErrno) != std::end(errors);
+  return std::find(std::begin(Errors), std::end(Errors), AErrno) != std::end(Errors);
 }
 
 // A row of a scan where nothing changes, as the run reports the file.
@@ -276,6 +278,7 @@ TApplyResult TApplyRun::ChangeScanned(const platform::TFolder& AFolder, const TS
   }
   const TNameRules rules = NameRulesOf(AFolder, AOptions);
   TNameClaims claims = TNameClaims::OfFolder(AFolder, rules.CaseInsensitive);
+  const qsizetype folderBytes = AOptions.Names.Template ? FolderPathBytes(AFolder.Path()) : 0;
   int failuresInRow = 0;
   int lastFailure = 0;
   for (int i = 0; i < count; ++i) {
@@ -293,7 +296,7 @@ TApplyResult TApplyRun::ChangeScanned(const platform::TFolder& AFolder, const TS
     FReporter.Status(ChangeProgressText(i + 1, count));
     TApplyFile file;
     try {
-      file = ChangeFile(AFolder, names[i], AOptions, rules, claims);
+      file = ChangeFile(AFolder, names[i], AOptions, rules, claims, folderBytes);
     } catch (const TJournalError& e) {
       // The journal could not take this file's step: the file and all after it stay as they are.
       result.JournalError = e.Text() + QStringLiteral(" Die Änderungen enden vor der Datei \"") +
@@ -344,11 +347,13 @@ TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteAr
                                  const TScanOptions& AOptions) {
   const TNameRules rules = NameRulesOf(AFolder, AOptions);
   TNameClaims claims = TNameClaims::OfFolder(AFolder, rules.CaseInsensitive);
-  return ChangeFile(AFolder, AOldName, AOptions, rules, claims);
+  return ChangeFile(AFolder, AOldName, AOptions, rules, claims,
+                    AOptions.Names.Template ? FolderPathBytes(AFolder.Path()) : 0);
 }
 
 TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteArray& AOldName,
-                                 const TScanOptions& AOptions, const TNameRules& ARules, TNameClaims& AClaims) {
+                                 const TScanOptions& AOptions, const TNameRules& ARules, TNameClaims& AClaims,
+                                 qsizetype AFolderBytes) {
   TApplyFile file;
   file.OldNameBytes = AOldName;
   file.CurrentNameBytes = AOldName;
@@ -378,8 +383,7 @@ TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteAr
     return file;
   }
   file.MailDate = mail.Header->Date();
-  const TRowName newName = FormRowName(AOldName, *mail.Header, AOptions, ARules, AClaims,
-                                       AOptions.Names.Template ? FolderPathBytes(AFolder.Path()) : 0);
+  const TRowName newName = FormRowName(AOldName, *mail.Header, AOptions, ARules, AClaims, AFolderBytes);
   file.NewName = platform::DisplayName(newName.Name);
   file.NewNameBytes = newName.Name;
   file.Counted = newName.Counted;

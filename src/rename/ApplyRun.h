@@ -175,9 +175,11 @@ class TApplyRun {
   // A pair left by a killed rename (the old name and the new name on the same file) is finished
   // by removing the old name.
   TApplyFile ChangeFile(const platform::TFolder& AFolder, const QByteArray& AOldName, const TScanOptions& AOptions);
-  // The same within a run: the folder's names as the run has made them so far (see TNameClaims).
+  // The same within a run: the folder's names as the run has made them so far (see TNameClaims);
+  // AFolderBytes: the length of the folder's resolved path, for a name template's path budget
+  // (0 without a template), found once for the run.
   TApplyFile ChangeFile(const platform::TFolder& AFolder, const QByteArray& AOldName, const TScanOptions& AOptions,
-                        const TNameRules& ARules, TNameClaims& AClaims);
+                        const TNameRules& ARules, TNameClaims& AClaims, qsizetype AFolderBytes);
   TApplyFile ChangeFile(const QString& AFolder, const QString& AOldName, const TScanOptions& AOptions);
 
  private:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace kavio::rename {
 
@@ -464,11 +465,8 @@ std::pair<QByteArray, QByteArray> SplitExtension(const QByteArray& AName) {
 }  // namespace
 
 qsizetype FolderPathBytes(const QByteArray& AFolder) {
-  char* resolved = ::realpath(AFolder.constData(), nullptr);
-  if (!resolved) return AFolder.size();
-  const qsizetype length = qsizetype(std::strlen(resolved));
-  std::free(resolved);
-  return length;
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(AFolder.constData(), nullptr), &std::free);
+  return resolved ? qsizetype(std::strlen(resolved.get())) : AFolder.size();
 }
 
 qsizetype NameLength(const QByteArray& AName, TLengthUnit AUnit) {
