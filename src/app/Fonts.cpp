@@ -3,7 +3,11 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QStringList>
+#include <algorithm>
 
 namespace kavio::app {
 
@@ -23,17 +27,39 @@ bool HaveTahoma() {
   return have;
 }
 
-}  // namespace
+// The point size of the desktop's standard font, for which the window's sizes are designed.
+constexpr double StandardPoints = 9.0;
 
-QFont TahomaOr(int APixels, int APoints) {
+double ApplicationFontGrowth() {
+  const double points = QFontInfo(QGuiApplication::font()).pointSizeF();
+  return std::max(1.0, points / StandardPoints);
+}
+
+QFont Sized(int APixels, int APoints, double AGrowth) {
   if (HaveTahoma()) {
     QFont font(Tahoma);
-    font.setPixelSize(APixels);
+    font.setPixelSize(std::max(1, qRound(APixels * AGrowth)));
     return font;
   }
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setPointSize(APoints);
+  font.setPointSizeF(APoints * AGrowth);
   return font;
+}
+
+}  // namespace
+
+QFont TahomaOr(int APixels, int APoints) { return Sized(APixels, APoints, ApplicationFontGrowth()); }
+
+QFont DesignedTahomaOr(int APixels, int APoints) { return Sized(APixels, APoints, 1.0); }
+
+double TextGrowth(const QFont& AFont, const QFont& ADesigned) {
+  // A line of the window's own texts, with capitals, descenders and umlauts.
+  const QString sample = QStringLiteral("Jahr, Monat und Tag dem Dateinamen voranstellen – Änderungen durchführen");
+  const double designed = QFontMetricsF(ADesigned).horizontalAdvance(sample);
+  if (designed <= 0) return 1.0;
+  const double widthRatio = QFontMetricsF(AFont).horizontalAdvance(sample) / designed;
+  const double heightRatio = QFontMetricsF(AFont).height() / QFontMetricsF(ADesigned).height();
+  return std::max({1.0, widthRatio, heightRatio});
 }
 
 }  // namespace kavio::app

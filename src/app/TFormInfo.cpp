@@ -5,7 +5,11 @@
 #include "app/Fonts.h"
 #include "app/ProgramInfo.h"
 
+#include <QFontMetrics>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <algorithm>
 
 namespace kavio::app {
 
@@ -14,8 +18,6 @@ TFormInfo::TFormInfo(QWidget* AParent) : QDialog(AParent) {
   setWindowTitle(QStringLiteral("Info"));
   setFont(TahomaOr(11, 8));
   setSizeGripEnabled(true);
-  const TDpi dpi = TDpi::OfPrimaryScreen();
-  resize(dpi(467), dpi(493));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   Memo1 = new QPlainTextEdit(this);
@@ -26,6 +28,17 @@ TFormInfo::TFormInfo(QWidget* AParent) : QDialog(AParent) {
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   layout->addWidget(Memo1);
   FormCreate();
+  // As designed, or larger where a larger font needs it: the box has no scroll bars, so every
+  // line must fit unwrapped and all lines together.
+  const TDpi dpi = TDpi::OfPrimaryScreen();
+  const QFontMetrics metrics(Memo1->font());
+  const QStringList lines = Memo1->toPlainText().split(QLatin1Char('\n'));
+  int widest = 0;
+  for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+  const int frame = 2 * (Memo1->frameWidth() + qCeil(Memo1->document()->documentMargin())) + 2;
+  // A line of the text box is a little taller than the font's line spacing: two lines to spare.
+  resize(std::max(dpi(467), widest + frame + metrics.averageCharWidth()),
+         std::max(dpi(493), int(lines.size() + 2) * (metrics.lineSpacing() + 1) + frame));
 }
 
 QString TFormInfo::InfoText() {

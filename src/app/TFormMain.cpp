@@ -27,6 +27,10 @@ TFormMain::TFormMain(QWidget* AParent)
   FReporter.SetPump(FPump);
   setWindowIcon(ProgramIcon());
   setFont(TahomaOr(11, 8));
+  // The layout grows with the font (a larger desktop font or a style sheet's), so that every
+  // text keeps the room it has at the standard size.
+  ensurePolished();
+  FDpi = TDpi(FDpi.Factor() * TextGrowth(font(), DesignedTahomaOr(11, 8)));
   CreateControls();
   SetTabOrder();
   SetDesignedHints();

@@ -156,6 +156,7 @@ class TFormMain : public QWidget {
   // The info window, once the info button has made it.
   TFormInfo* FormInfo() const { return FFormInfo; }
   TCompletionAnimation& Animation() { return *FAnimation; }
+  // The factor of the designed sizes: the screen's DPI and the growth of the font.
   const TDpi& Dpi() const { return FDpi; }
 
   // The controls, as designed.

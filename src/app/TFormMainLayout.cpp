@@ -29,10 +29,10 @@ namespace kavio::app {
 namespace {
 
 constexpr int DesignWidth = 1018;
-// The options end at 499, the apply button is 98 wide and 8 from the right edge; below the
-// options at least a few rows of the panes and the status bar.
+// The options end at 499, the apply button is 98 wide and 8 from the right edge.
 constexpr int MinimumWidth = 499 + 8 + 98 + 8 + 8;
-constexpr int MinimumHeight = 41 + 120 + 100 + 19;
+// Below the options at least a few rows of the panes.
+constexpr int MinimumPanesHeight = 100;
 
 template <typename T>
 T* Named(T* AControl, const char* AName) {
@@ -169,8 +169,19 @@ void TFormMain::CreateControls() {
   form->addWidget(PanelResult);
   form->addWidget(StatusBar1);
 
-  // Below this size the options and the apply button would overlap.
-  setMinimumSize(S(MinimumWidth), S(MinimumHeight));
+  // Below this width the options and the apply button would overlap; the least height is what
+  // the layout needs.
+  setMinimumWidth(S(MinimumWidth));
+  // The template's legend wraps; it gets the height it needs at the least width, so that the
+  // window's least height holds it (the window's layout would count it at one height and lay it
+  // out at another).
+  QLabel* legend = NameTemplateBox1->LabelTemplateLegend;
+  const QMargins boxMargins = NameTemplateBox1->contentsMargins();
+  legend->setMinimumHeight(legend->heightForWidth(minimumWidth() - boxMargins.left() - boxMargins.right()));
+  QSizePolicy legendPolicy = legend->sizePolicy();
+  legendPolicy.setHeightForWidth(false);
+  legend->setSizePolicy(legendPolicy);
+  Panel1->setMinimumHeight(S(MinimumPanesHeight));
   SetAccessibleNames();
 }
 
