@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <optional>
 
 namespace kavio::app {
@@ -123,14 +124,21 @@ std::optional<QList<long long>> FourNumbers(const QString& AValue) {
   return numbers;
 }
 
-// A single stored item: an error while it is read or set, also one of the handler it fires,
-// loses only that item.
+// A single stored item: an error of ours while it is read or set, also one of the handler it
+// fires, or a value too large for the memory loses only that item; what failed is added to
+// AProblems, naming the item's key. Any other exception is a fault of the program and goes on.
 template <typename F>
-void Guarded(F AStep) {
+void Guarded(const QString& AKey, QStringList& AProblems, F AStep) {
+  QString reason;
   try {
     AStep();
-  } catch (...) {
+    return;
+  } catch (const platform::TError& e) {
+    reason = e.Text();
+  } catch (const std::bad_alloc&) {
+    reason = QStringLiteral("nicht genug Arbeitsspeicher");
   }
+  AProblems.append(QStringLiteral("„%1“: %2").arg(AKey, reason));
 }
 
 }  // namespace
@@ -204,8 +212,9 @@ void TFormStorage::ApplyFrame(const QRect& AFrame) {
 }
 
 void TFormStorage::RestoreItems() {
+  QStringList problems;
   // The template first: the scans that the restored folder and options start use it.
-  Guarded([&] {
+  Guarded(KeyNameTemplateText, problems, [&] {
     const settings::TIniFile& ini = FStorage.Ini();
     TNameTemplateBox* box = FForm.NameTemplateBox1;
     if (!box) return;
@@ -215,12 +224,16 @@ void TFormStorage::RestoreItems() {
       if (const auto on = ParseIniBool(*used)) box->SetUsed(*on);
   });
   for (const TStoredItem& item : StoredItems)
-    Guarded([&] {
+    Guarded(ItemKeyOf(item), problems, [&] {
       if (item.Binding == TBinding::FolderList)
         RestoreFolderList();
       else
         RestoreProperty(FForm, FStorage.Ini(), item);
     });
+  // Every other setting is restored; the ones that were not are said once, together.
+  if (!problems.isEmpty())
+    ShowWarning(QStringLiteral("Diese Einstellungen aus %1 wurden nicht übernommen:\n%2")
+                    .arg(FStorage.FileName(), problems.join(QLatin1Char('\n'))));
 }
 
 void TFormStorage::RestoreFolderList() {

@@ -40,7 +40,8 @@ class TFormStorage : public QObject {
   static QString FormSection();
   static QString DirsSection();
 
-  // At the first showing, before the window is mapped. Errors of single items are ignored; a
+  // At the first showing, before the window is mapped. An item that cannot be restored is left
+  // as it is and named in one warning after the others are restored; a
   // FormVersion, Flags or PixelsPerInch that is not a whole number throws TSettingsError, and
   // what follows it is not restored.
   void RestoreFormPlacement();

@@ -243,6 +243,24 @@ TEST_F(SettingsTest, MaximisedRunRestoresTheNormalRectangle) {
   EXPECT_EQ(run->Form.frameGeometry(), normal);
 }
 
+// An item whose restoring fails (here: the handler its value fires) is named in one warning with
+// the reason; the items after it are restored all the same.
+TEST_F(SettingsTest, ItemThatFailsIsNamedAndTheOthersRestored) {
+  WriteIni(
+      "[FormMain]\nCheckBoxAbsender_Checked=TRUE\nCheckBoxBackup_Checked=FALSE\n"
+      "CheckBoxWindowsNames_Checked=TRUE\n");
+  TRun run;
+  QObject::connect(run.Form.CheckBoxAbsender, &QCheckBox::toggled, &run.Form,
+                   [] { throw platform::TError(QStringLiteral("Die Probe schlägt fehl.")); });
+  run.Show();
+  EXPECT_FALSE(run.Form.CheckBoxBackup->isChecked());
+  EXPECT_TRUE(run.Form.CheckBoxWindowsNames->isChecked());
+  ASSERT_EQ(Dialogs.Requests.size(), 1) << Dialogs.Texts().join(" | ").toStdString();
+  EXPECT_EQ(Dialogs.Requests[0].Text, QStringLiteral("Diese Einstellungen aus %1 wurden nicht übernommen:\n"
+                                                     "„CheckBoxAbsender_Checked“: Die Probe schlägt fehl.")
+                                          .arg(ConfigHome.IniPath()));
+}
+
 TEST_F(SettingsTest, BooleanValues) {
   const struct {
     const char* Value;
