@@ -371,3 +371,25 @@ TEST_F(PanesTest, MovingASplitterGivesBothTimePanesItsWidth) {
   EXPECT_EQ(Control("ListBox2")->width(), Control("ListBox4")->width());
   EXPECT_EQ(Control("FileListBox1")->width(), S(30));
 }
+
+// The pane with the keyboard focus shows it: its border is drawn in the highlight colour, the
+// border of every other pane is not; Tab moves the mark to the next pane.
+TEST_F(PanesTest, TheFocusedPaneShowsItsFocus) {
+  Form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+  auto borderColour = [](QListWidget* APane) {
+    const QImage image = APane->grab().toImage();
+    return image.pixelColor(0, image.height() / 2);
+  };
+  QListWidget* names = Pane("ListBox3");
+  QListWidget* times = Pane("ListBox4");
+  names->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(names->hasFocus());
+  const QColor highlight = names->palette().color(QPalette::Highlight);
+  EXPECT_EQ(borderColour(names), highlight);
+  EXPECT_NE(borderColour(times), highlight);
+  QTest::keyClick(names, Qt::Key_Tab);
+  ASSERT_TRUE(times->hasFocus());
+  EXPECT_NE(borderColour(names), highlight);
+  EXPECT_EQ(borderColour(times), highlight);
+}
