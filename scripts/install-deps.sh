@@ -25,11 +25,12 @@ RUN_PACKAGES=(
 # The test tool chain: the sanitizer and fuzz builds (clang, LLVM, lld), GoogleTest, Google
 # Benchmark, the format check, the package checks (lintian, desktop entry, AppStream, man pages,
 # the window's WM_CLASS with xprop, the default program for folders with xdg-mime), the symbol
-# generator's SVG renderer.
+# generator's SVG renderer, a light window manager for the placement test under Xvfb.
 TEST_PACKAGES=(
   clang-14 libclang-rt-14-dev llvm-14 lld-14 clang-format-14
   libgtest-dev libgmock-dev libbenchmark-dev zip unzip
   lintian fakeroot appstream desktop-file-utils man-db librsvg2-bin x11-utils xdg-utils
+  openbox
 )
 
 group=${1:-test}

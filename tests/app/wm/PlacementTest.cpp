@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's placement as a window manager frames it: the stored frame is where the window
+// appears, to the pixel, and a move before closing is where the next start puts it.
+
+#include "AppTestSupport.h"
+#include "app/TFormStorage.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+
+using namespace kavio;
+
+namespace {
+
+struct TRun {
+  TRun() : ViewMail(&Form.Reporter()) { Form.SetFormViewMail(&ViewMail); }
+  ~TRun() { Form.SetFormViewMail(nullptr); }
+  TRun(const TRun&) = delete;
+  TRun& operator=(const TRun&) = delete;
+
+  app::TFormMain Form;
+  extract::TFormViewMail ViewMail;
+};
+
+QByteArray NormPos(const QRect& AFrame) {
+  return QByteArray::number(AFrame.left()) + ',' + QByteArray::number(AFrame.top()) + ',' +
+         QByteArray::number(AFrame.right() + 1) + ',' + QByteArray::number(AFrame.bottom() + 1);
+}
+
+class PlacementTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no X display";
+  }
+
+  // Shows the window and waits until the window manager has framed it and made it active.
+  static void ShowFramed(TRun& ARun) {
+    ARun.Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ARun.Form));
+    if (!QTest::qWaitFor([&] { return ARun.Form.frameGeometry() != ARun.Form.geometry(); }, 5000))
+      GTEST_SKIP() << "no window manager frames the window";
+    ARun.Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ARun.Form));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ARun.Form.StartScanDone(); }, 5000));
+  }
+
+  test::TConfigHome ConfigHome;
+  test::TDialogRecorder Dialogs;
+};
+
+}  // namespace
+
+TEST_F(PlacementTest, StoredFrameToThePixelAndTheMoveKept) {
+  const QRect stored(100, 80, 900, 600);
+  {
+    QFile ini(ConfigHome.IniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[FormMain]\nFormVersion=0\nFlags=0\nPixelsPerInch=" +
+              QByteArray::number(app::TFormStorage::ScreenPixelsPerInch()) +
+              "\nMinMaxPos=-1,-1,-1,-1\nNormPos=" + NormPos(stored) + "\n");
+  }
+  const QRect moved(160, 130, 900, 600);
+  {
+    TRun run;
+    ShowFramed(run);
+    if (IsSkipped()) return;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.Form.frameGeometry() == stored; }, 5000))
+        << "frame " << run.Form.frameGeometry().x() << "," << run.Form.frameGeometry().y() << " "
+        << run.Form.frameGeometry().width() << "x" << run.Form.frameGeometry().height();
+    // The user's first move stays where it is put.
+    run.Form.move(moved.topLeft());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.Form.frameGeometry() == moved; }, 5000))
+        << "frame " << run.Form.frameGeometry().x() << "," << run.Form.frameGeometry().y();
+    run.Form.close();
+  }
+  EXPECT_TRUE(Dialogs.Requests.isEmpty());
+  TRun run;
+  ShowFramed(run);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return run.Form.frameGeometry() == moved; }, 5000))
+      << "frame " << run.Form.frameGeometry().x() << "," << run.Form.frameGeometry().y() << " "
+      << run.Form.frameGeometry().width() << "x" << run.Form.frameGeometry().height();
+}
