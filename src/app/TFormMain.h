@@ -69,6 +69,14 @@ class TFormMain : public QWidget {
   // Whether the one scan of the start has run: until then scans asked for (restoring the
   // settings, setting the folder) wait for it. It runs once the window is on the screen.
   bool StartScanDone() const { return FStartScanDone; }
+  // A scan puts its rows into the panes in batches: ARows rows, or what was read in AMs
+  // milliseconds when that is less, so that no pane stays blank for longer.
+  void SetScanBatch(int ARows, int AMs) {
+    FScanBatchRows = ARows;
+    FScanBatchMs = AMs;
+  }
+  static constexpr int ScanBatchRows = 500;
+  static constexpr int ScanBatchMs = 80;
 
   // The extraction service, created after the window. Until it is set a scan lists the files
   // and reads none.
@@ -267,6 +275,8 @@ class TFormMain : public QWidget {
   bool FCloseRequested = false;
   QString FFinalStatus;
   bool FStartScanDone = false;
+  int FScanBatchRows = ScanBatchRows;
+  int FScanBatchMs = ScanBatchMs;
   // The folder whose problems the reporter has told (see TDialogReporter::SetOnlyNew).
   QString FToldFolder;
   QString FNoticeFolder;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The preview scan in the window: the name pane lists the folder, the core reads every file,
-// and each finished row goes into the other three panes at once.
+// and the finished rows go into the other three panes in batches.
 
 #include "app/MessageDialogs.h"
 #include "app/SourceFolder.h"
@@ -127,18 +127,38 @@ void TFormMain::ScanOnce(bool AQuiet) {
   const bool showProgress = StatusBar1Panel0 && !IsApplyRunning() && count > 0;
   QElapsedTimer sinceStatus;
   int read = 0;
-  FLastScan = FScan->ScanNames(
-      QFile::encodeName(FileListBox1->Directory()), names, ScanOptions(), [&](const rename::TPreviewRow& ARow) {
-        ++read;
-        if (showProgress && (read % 50 == 0 || !sinceStatus.isValid() || sinceStatus.elapsed() >= 100)) {
-          SetStatusText(ScanProgressText(read, count));
-          sinceStatus.start();
-        }
-        Panes->AppendRow(ARow);
-        if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
-        FPump->Pump();
-        if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
-      });
+  // Rows go into the panes in batches (adding them one by one costs more than reading small
+  // mails); a batch is also put in when it has waited FScanBatchMs, so the panes fill as the
+  // files are read.
+  QList<rename::TPreviewRow> pending;
+  QElapsedTimer sinceBatch;
+  sinceBatch.start();
+  auto putBatch = [&] {
+    if (pending.isEmpty()) return;
+    Panes->AppendRows(pending);
+    pending.clear();
+    sinceBatch.start();
+  };
+  try {
+    FLastScan = FScan->ScanNames(
+        QFile::encodeName(FileListBox1->Directory()), names, ScanOptions(), [&](const rename::TPreviewRow& ARow) {
+          ++read;
+          if (showProgress && (read % 50 == 0 || !sinceStatus.isValid() || sinceStatus.elapsed() >= 100)) {
+            SetStatusText(ScanProgressText(read, count));
+            sinceStatus.start();
+          }
+          pending.append(ARow);
+          if (pending.size() >= FScanBatchRows || sinceBatch.elapsed() >= FScanBatchMs) putBatch();
+          if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
+          FPump->Pump();
+          if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
+        });
+  } catch (...) {
+    // The rows read so far stay shown, in step with the names.
+    putBatch();
+    throw;
+  }
+  putBatch();
   NameTemplateBox1->ShowPreview(FLastScan.Rows);
   // A watcher scan says in the status bar what its dialogs would have said; the next scan of the
   // user, which shows them, empties it again. The apply run keeps its own texts there. Its

@@ -218,6 +218,8 @@ TEST_F(BusyWindowTest, WatcherScansShowNoDialogsButCountInTheStatusBar) {
 }
 
 TEST_F(BusyWindowTest, ClosingDuringAScanEndsIt) {
+  // Row by row: the test acts when a given row has come.
+  Form.SetScanBatch(1, app::TFormMain::ScanBatchMs);
   for (int i = 0; i < 5; ++i) Mail(QStringLiteral("%1.eml").arg(i), MailA);
   auto* times = Control<QListWidget>("ListBox4");
   QObject::connect(times->model(), &QAbstractItemModel::rowsInserted, &Form, [&] {

@@ -27,6 +27,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <limits>
 #include <thread>
 
 using namespace kavio;
@@ -143,7 +144,35 @@ TEST_F(DailyUseTest, ARefusedRowShowsNoNewTime) {
   EXPECT_EQ(test::Rows(Pane("ListBox4"))[1], "03.02.2015 09:15:00");
 }
 
+TEST_F(DailyUseTest, RowsComeInBatchesInStepWithTheNames) {
+  for (int i = 0; i < 100; ++i) Mail(QStringLiteral("m%1.eml").arg(i, 3, 10, QLatin1Char('0')), MailA);
+  Control<QCheckBox>("CheckBoxPreString")->setChecked(true);
+  Form.SetScanBatch(40, std::numeric_limits<int>::max());
+  QList<int> batches;
+  QList<QStringList> firstBatch;  // the four panes when the first batch is in
+  QListWidget* times = Pane("ListBox4");
+  QObject::connect(times->model(), &QAbstractItemModel::rowsInserted, &Form,
+                   [&](const QModelIndex&, int AFirst, int ALast) {
+                     batches.append(ALast - AFirst + 1);
+                     if (batches.size() == 1)
+                       for (const char* pane : {"FileListBox1", "ListBox2", "ListBox3", "ListBox4"})
+                         firstBatch.append(test::Rows(Pane(pane)));
+                   });
+  Open();
+  EXPECT_EQ(batches, (QList<int>{40, 40, 20}));
+  ASSERT_EQ(firstBatch.size(), 4);
+  // The names are all listed first; the other three panes hold the first 40 rows, as they are
+  // at the end.
+  EXPECT_EQ(firstBatch[0], test::Rows(Pane("FileListBox1")));
+  EXPECT_EQ(firstBatch[1], test::Rows(Pane("ListBox2")).mid(0, 40));
+  EXPECT_EQ(firstBatch[2], test::Rows(Pane("ListBox3")).mid(0, 40));
+  EXPECT_EQ(firstBatch[3], test::Rows(Pane("ListBox4")).mid(0, 40));
+  EXPECT_EQ(firstBatch[2].first(), "20150203_m000.eml");
+}
+
 TEST_F(DailyUseTest, ScanShowsItsProgressRowsAndABusyCursor) {
+  // Batches of ten rows, however long reading them takes.
+  Form.SetScanBatch(10, std::numeric_limits<int>::max());
   for (int i = 0; i < 40; ++i) Mail(QStringLiteral("m%1.eml").arg(i, 2, 10, QLatin1Char('0')), MailA);
   QStringList statusSeen;
   QList<int> rowsAtStatus;
@@ -158,8 +187,8 @@ TEST_F(DailyUseTest, ScanShowsItsProgressRowsAndABusyCursor) {
   Open();
   ASSERT_FALSE(statusSeen.isEmpty());
   EXPECT_EQ(statusSeen.first(), "Lese 1 von 40 Dateien");
-  // The panes fill while the files are read.
-  EXPECT_EQ(rowsAtStatus.first(), 1);
+  // The panes fill while the files are read, a batch at a time.
+  EXPECT_EQ(rowsAtStatus.first(), 10);
   EXPECT_TRUE(busyCursor);
   EXPECT_NE(Form.cursor().shape(), Qt::BusyCursor);
   EXPECT_EQ(Status(), "");

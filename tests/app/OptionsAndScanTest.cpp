@@ -128,6 +128,8 @@ TEST_F(ScanTest, OutlookWithoutOutlookShowsTwoDialogsAndNamesOnly) {
 }
 
 TEST_F(ScanTest, UnreadableFileWarnsOnceAndKeepsItsRow) {
+  // Row by row: the test acts when a given row has come.
+  Form.SetScanBatch(1, app::TFormMain::ScanBatchMs);
   Mail("a.eml", MailA);
   Mail("b.eml", MailC);
   Mail("c.eml", MailC);
@@ -156,6 +158,8 @@ TEST_F(ScanTest, UnreadableFileWarnsOnceAndKeepsItsRow) {
 }
 
 TEST_F(ScanTest, ScanAskedForDuringADialogRunsAfterwards) {
+  // Row by row: the test acts when a given row has come.
+  Form.SetScanBatch(1, app::TFormMain::ScanBatchMs);
   Mail("a.eml", MailA);
   Mail("b.eml", MailC);
   Mail("c.eml", MailC);
