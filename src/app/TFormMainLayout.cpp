@@ -66,9 +66,9 @@ class TStatusLabel : public QLabel {
 }  // namespace
 
 void TFormMain::CreateControls() {
-  const TDpi& S = FDpi;
-  auto place = [&S](QWidget* AControl, int ALeft, int ATop, int AWidth, int AHeight) {
-    AControl->setGeometry(S(ALeft), S(ATop), S(AWidth), S(AHeight));
+  const TDpi& dpi = FDpi;
+  auto place = [&dpi](QWidget* AControl, int ALeft, int ATop, int AWidth, int AHeight) {
+    AControl->setGeometry(dpi(ALeft), dpi(ATop), dpi(AWidth), dpi(AHeight));
   };
 
   auto* form = new QVBoxLayout(this);
@@ -77,7 +77,7 @@ void TFormMain::CreateControls() {
 
   // The folder row.
   PanelTop = Panel(this, "PanelTop");
-  PanelTop->setFixedHeight(S(41));
+  PanelTop->setFixedHeight(dpi(41));
   form->addWidget(PanelTop);
   auto* top = new QVBoxLayout(PanelTop);
   top->setContentsMargins(0, 0, 0, 0);
@@ -89,8 +89,8 @@ void TFormMain::CreateControls() {
   place(SpeedButton1, DesignWidth - 5 - 23, 14, 23, 21);
   SpeedButton1->setFocusPolicy(Qt::NoFocus);
   SpeedButton1->setIcon(QIcon(QStringLiteral(":/kavio/Info.png")));
-  SpeedButton1->setIconSize(QSize(S(17), S(17)));
-  auto* folderAnchors = new TRightAnchors(GroupBox4, S(DesignWidth));
+  SpeedButton1->setIconSize(QSize(dpi(17), dpi(17)));
+  auto* folderAnchors = new TRightAnchors(GroupBox4, dpi(DesignWidth));
   folderAnchors->Add(JvDirectoryEditSrc, TRightAnchors::TMode::Stretch);
   folderAnchors->Add(SpeedButton1, TRightAnchors::TMode::StayRight);
 
@@ -101,7 +101,7 @@ void TFormMain::CreateControls() {
   center->setContentsMargins(0, 0, 0, 0);
   center->setSpacing(0);
   GroupBox1 = Named(new QGroupBox(QStringLiteral("Optionen"), PanelCenter), "GroupBox1");
-  GroupBox1->setFixedHeight(S(120));
+  GroupBox1->setFixedHeight(dpi(120));
   center->addWidget(GroupBox1);
 
   JvGroupBox1 = Named(new QGroupBox(QStringLiteral("Dateinamen ergänzen"), GroupBox1), "JvGroupBox1");
@@ -139,7 +139,7 @@ void TFormMain::CreateControls() {
 
   ButtonDoIt = Named(new TWrapButton(QStringLiteral("Änderungen durchführen"), GroupBox1), "ButtonDoIt");
   place(ButtonDoIt, DesignWidth - 8 - 98, 16, 98, 98);
-  auto* optionAnchors = new TRightAnchors(GroupBox1, S(DesignWidth));
+  auto* optionAnchors = new TRightAnchors(GroupBox1, dpi(DesignWidth));
   optionAnchors->Add(ButtonDoIt, TRightAnchors::TMode::StayRight);
 
   LumoVersionLbl1 = Named(new components::TLumoVersionLbl(GroupBox1), "LumoVersionLbl1");
@@ -153,16 +153,16 @@ void TFormMain::CreateControls() {
   // while it is chosen), where they have the width of the window.
   NameTemplateBox1 = new TNameTemplateBox(PanelCenter, GroupBox1);
   place(NameTemplateBox1->CheckBoxNameTemplate, 510, 32, 160, 17);
-  NameTemplateBox1->setContentsMargins(S(5), S(2), S(5), S(2));
+  NameTemplateBox1->setContentsMargins(dpi(5), dpi(2), dpi(5), dpi(2));
   center->addWidget(NameTemplateBox1);
 
   Panel1 = Panel(PanelCenter, "Panel1");
   center->addWidget(Panel1, 1);
-  Panes = new TListPanes(Panel1, S);
+  Panes = new TListPanes(Panel1, dpi);
   FileListBox1 = Panes->FileListBox1;
 
   StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
-  StatusBar1->setFixedHeight(S(19));
+  StatusBar1->setFixedHeight(dpi(19));
   StatusBar1Panel0 = Named(new TStatusLabel(StatusBar1), "StatusBar1Panel0");
   StatusBar1->addWidget(StatusBar1Panel0, 1);
   CreateResultNotice();
@@ -171,7 +171,7 @@ void TFormMain::CreateControls() {
 
   // Below this width the options and the apply button would overlap; the least height is what
   // the layout needs.
-  setMinimumWidth(S(MinimumWidth));
+  setMinimumWidth(dpi(MinimumWidth));
   // The template's legend wraps; it gets the height it needs at the least width, so that the
   // window's least height holds it (the window's layout would count it at one height and lay it
   // out at another).
@@ -181,7 +181,7 @@ void TFormMain::CreateControls() {
   QSizePolicy legendPolicy = legend->sizePolicy();
   legendPolicy.setHeightForWidth(false);
   legend->setSizePolicy(legendPolicy);
-  Panel1->setMinimumHeight(S(MinimumPanesHeight));
+  Panel1->setMinimumHeight(dpi(MinimumPanesHeight));
   SetAccessibleNames();
 }
 
