@@ -68,8 +68,16 @@ QByteArray JournalDirectory() {
 }
 
 bool HoldsStepFile(int ADirFd, const TJournalStep& AStep, bool ADeviceChanged) {
+  // A step of a tree run: its file is in a subfolder, opened without following a link.
+  platform::TFd sub;
+  if (!AStep.Folder.isEmpty()) {
+    int error = 0;
+    sub = platform::OpenFolderBelow(ADirFd, AStep.Folder, error);
+    if (!sub) return false;
+  }
   struct stat st {};
-  if (::fstatat(ADirFd, AStep.NewName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+  if (::fstatat(sub ? sub.Get() : ADirFd, AStep.NewName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode) ||
       static_cast<std::int64_t>(st.st_size) != AStep.Size)
     return false;
   if (!ADeviceChanged)

@@ -69,6 +69,8 @@ TScanResult TPreviewScan::ReadFolder(const QByteArray& AFolder, const TScanOptio
                                      const TRowHandler& AOnRow) {
   const platform::TFolder folder(AFolder);
   RemoveBackupLeftovers(folder);  // what a killed backup left is not shown
+  if (AOptions.Recursive)
+    return ScanTree(folder, ListMailTree(folder, MaskOfKind(AOptions.Kind), FLocale, AOptions.Tree), AOptions, AOnRow);
   return ScanFolder(folder, ListMailFileNames(folder, MaskOfKind(AOptions.Kind), FLocale), AOptions, AOnRow);
 }
 
@@ -169,7 +171,8 @@ TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, con
 }
 
 TScanResult TPreviewScan::ScanFolder(const platform::TFolder& AFolder, const QList<QByteArray>& ANames,
-                                     const TScanOptions& AOptions, const TRowHandler& AOnRow) {
+                                     const TScanOptions& AOptions, const TRowHandler& AOnRow,
+                                     const QByteArray& ARelative) {
   TScanResult result;
   platform::ReloadLocalZone();  // a zone changed since the last scan counts from this one on
   if (AOptions.Kind == TMailKind::MsgOutlook && !FViewMail.ConnectOutLook()) {
@@ -205,12 +208,67 @@ TScanResult TPreviewScan::ScanFolder(const platform::TFolder& AFolder, const QLi
   for (qsizetype i = 0; i < ANames.size(); ++i) {
     const QByteArray& name = ANames[i];
     TPreviewRow row = ScanFile(name, files.Take(size_t(i)), AOptions, rules, claims, folderBytes);
+    row.Folder = ARelative;
     if (row.State == TRowState::Unreadable) ++result.UnreadableCount;
     if (row.State == TRowState::Vanished) ++result.VanishedCount;
     if (AOnRow) AOnRow(row);
     result.Rows.append(std::move(row));
   }
   if (AOptions.Kind == TMailKind::MsgOutlook) FViewMail.DisConnectOutlook();
+  return result;
+}
+
+TPreviewRow SkippedFolderRow(const TTreeFolder& AFolder) {
+  TPreviewRow row;
+  row.Folder = AFolder.Relative;
+  row.State = TRowState::Skipped;
+  row.Reason = AFolder.Reason;
+  row.ReasonCode = AFolder.Code;
+  return row;
+}
+
+QString RelativeDisplayName(const QByteArray& AFolder, const QString& AName) {
+  if (AFolder.isEmpty()) return AName;
+  const QString folder = platform::DisplayName(AFolder);
+  return AName.isEmpty() ? folder : folder + QLatin1Char('/') + AName;
+}
+
+TScanResult TPreviewScan::ScanTree(const platform::TFolder& AFolder, const TTreeListing& AListing,
+                                   const TScanOptions& AOptions, const TRowHandler& AOnRow) {
+  TScanResult result;
+  result.Rows.reserve(AListing.FileCount + AListing.Folders.size());
+  const auto add = [&](TPreviewRow ARow) {
+    if (AOnRow) AOnRow(ARow);
+    result.Rows.append(std::move(ARow));
+  };
+  for (const TTreeFolder& entry : AListing.Folders) {
+    if (entry.Skipped()) {
+      ++result.SkippedFolderCount;
+      add(SkippedFolderRow(entry));
+      continue;
+    }
+    if (entry.Names.isEmpty()) continue;
+    const platform::TFolder folder = AFolder.Below(entry.Relative);
+    struct stat st {};
+    const int error = !folder.IsOpen() ? folder.Error() : ::fstat(folder.Fd(), &st) != 0 ? errno : 0;
+    if (error != 0 || FolderIdOf(st, AOptions.Tree) != TFolderId{entry.Device, entry.Inode}) {
+      // The folder was removed or replaced since the listing: one row for it.
+      TTreeFolder gone = entry;
+      gone.Reason = FolderUnreadableText(error != 0 ? error : ENOENT);
+      gone.Code = QStringLiteral("folder-unreadable:") + platform::ErrnoCode(error != 0 ? error : ENOENT);
+      ++result.SkippedFolderCount;
+      add(SkippedFolderRow(gone));
+      continue;
+    }
+    TScanResult part = ScanFolder(folder, entry.Names, AOptions, AOnRow, entry.Relative);
+    for (TPreviewRow& row : part.Rows) result.Rows.append(std::move(row));
+    result.UnreadableCount += part.UnreadableCount;
+    result.VanishedCount += part.VanishedCount;
+    if (part.OutlookMissing) {
+      result.OutlookMissing = true;
+      break;
+    }
+  }
   return result;
 }
 

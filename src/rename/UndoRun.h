@@ -35,6 +35,7 @@ enum class TUndoOutcome {
   NameTaken,     // skipped: another file has the old name
   RenameFailed,  // skipped: renaming back failed for another reason (Errno)
   TimeFailed,    // the name is back, the old time could not be set (Errno)
+  FolderMissing,  // skipped: the file's subfolder was removed or renamed since (Errno)
 };
 
 struct TUndoFile {
