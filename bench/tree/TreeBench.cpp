@@ -46,8 +46,7 @@ const QTemporaryDir& Corpus(int AFolders) {
     const auto start = std::chrono::steady_clock::now();
     tools::TEmlGenerator generator({.Count = Files, .BodyKb = 4, .Seed = 42, .Folders = AFolders});
     generator.WriteFolder(slot->path());
-    std::fprintf(stderr, "generated %d mails in %d folders in %s (%.1f s)\n", Files, AFolders,
-                 qPrintable(slot->path()),
+    std::fprintf(stderr, "generated %d mails in %d folders in %s (%.1f s)\n", Files, AFolders, qPrintable(slot->path()),
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return *slot;
@@ -78,8 +77,8 @@ void BM_PreviewTreeVsFlat(benchmark::State& AState) {
   AState.SetLabel(tree ? QStringLiteral("%1 mails in %2 folders").arg(Files).arg(Folders).toStdString()
                        : QStringLiteral("%1 mails in one folder").arg(Files).toStdString());
   AState.counters["files_per_second"] = benchmark::Counter(Files, benchmark::Counter::kIsIterationInvariantRate);
-  AState.counters["ns_per_file"] = benchmark::Counter(
-      Files / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  AState.counters["ns_per_file"] =
+      benchmark::Counter(Files / 1e9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PreviewTreeVsFlat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

@@ -21,7 +21,7 @@ namespace kavio::cli {
 
 const QString ApplyUsageText =
     QStringLiteral(
-        "Aufruf: kavio-cli apply [-d] [-s] [-r] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA]\n"
+        "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-r] [-f tsv|json] [--name SCHEMA]\n"
         "                      [--windows-names] [--no-backup] [-y] [--] ORDNER\n"
         "\n"
         "Legt ein Backup der Maildateien an (ORDNER/yyyymmdd_hhmmss_EmailBackup.zip), benennt dann\n"
@@ -49,7 +49,8 @@ const QString ApplyUsageText =
         "Ausgabe je Datei: Ergebnis (renamed, redated, unchanged, renamed-date-failed, skipped),\n"
         "alter Name, jetziger Name, neue Zeit, Grund (deutsch), Code (englisch); am Ende eine Zeile\n"
         "\"summary\". Mit -r dazu als letzte Spalte der Ordner der Datei unter ORDNER (JSON: folder);\n"
-        "ein ausgelassener Ordner ist eine Zeile skipped mit seinem Grund. Namen wie bei preview. Ein neuer Name, den schon eine andere Datei hat, bekommt\n"
+        "ein ausgelassener Ordner ist eine Zeile skipped mit seinem Grund. Namen wie bei preview. Ein neuer Name, den "
+        "schon eine andere Datei hat, bekommt\n"
         "\" (2)\", \" (3)\", ... vor der Endung; nie wird eine Datei ersetzt.\n"
         "Exit-Status: 0 alle Dateien erledigt, 1 einige übersprungen oder abgebrochen,\n"
         "2 falscher Aufruf oder Backup fehlgeschlagen.\n") +
@@ -57,12 +58,12 @@ const QString ApplyUsageText =
 
 namespace {
 const QString UsageLine = QStringLiteral(
-    "Aufruf: kavio-cli apply [-d] [-s] [-r] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--windows-names] "
+    "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-r] [-f tsv|json] [--name SCHEMA] [--windows-names] "
     "[--no-backup] [-y] [--] ORDNER (mehr mit --help)");
 
 const QList<TOptionDef> Options = {
-    {'d', "date", false}, {'s', "sender", false},      {'k', "kind", true},     {'f', "format", true},
-    {0, "name", true},    {0, "previous-name", true},  {0, "no-backup", false}, {'y', "yes", false},
+    {'d', "date", false}, {'s', "sender", false},      {'k', "kind", true},       {'f', "format", true},
+    {0, "name", true},    {0, "previous-name", true},  {0, "no-backup", false},   {'y', "yes", false},
     {'h', "help", false}, {0, "windows-names", false}, {'r', "recursive", false},
 };
 
@@ -232,16 +233,17 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
     if (!archive.isEmpty()) InsertName(summary, QStringLiteral("backup"), archive);
     AOut << JsonLine(summary) << '\n';
   } else {
-    AOut << "summary\tfiles=" << result.Files.size() - skippedFolders << "\trenamed=" << counts[0] << "\tredated=" << counts[1]
-         << "\tunchanged=" << counts[2] << "\tskipped=" << counts[3];
+    AOut << "summary\tfiles=" << result.Files.size() - skippedFolders << "\trenamed=" << counts[0]
+         << "\tredated=" << counts[1] << "\tunchanged=" << counts[2] << "\tskipped=" << counts[3];
     if (counts[4] > 0) AOut << "\trenamed_date_failed=" << counts[4];
     if (skippedFolders > 0) AOut << "\tskipped_folders=" << skippedFolders;
     if (!archive.isEmpty()) AOut << "\tbackup=" << EscapedName(archive);
     AOut << '\n';
   }
   AOut.flush();
-  return counts[3] > 0 || counts[4] > 0 || skippedFolders > 0 || result.OutlookMissing || !result.JournalError.isEmpty() ? ExitSomeFailed
-                                                                                                   : ExitOk;
+  return counts[3] > 0 || counts[4] > 0 || skippedFolders > 0 || result.OutlookMissing || !result.JournalError.isEmpty()
+             ? ExitSomeFailed
+             : ExitOk;
 }
 
 }  // namespace kavio::cli

@@ -13,7 +13,7 @@ namespace kavio::cli {
 
 const QString PreviewUsageText =
     QStringLiteral(
-        "Aufruf: kavio-cli preview [-d] [-s] [-r] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA]\n"
+        "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-r] [-f tsv|json] [--name SCHEMA]\n"
         "                        [--windows-names] [--] ORDNER\n"
         "\n"
         "Zeigt für jede Maildatei des Ordners den jetzigen und den neuen Namen und die jetzige und\n"
@@ -59,19 +59,19 @@ const QString PreviewTreeTsvHeader =
 
 namespace {
 const QString UsageLine = QStringLiteral(
-    "Aufruf: kavio-cli preview [-d] [-s] [-r] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--windows-names] "
+    "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-r] [-f tsv|json] [--name SCHEMA] [--windows-names] "
     "[--] ORDNER (mehr mit --help)");
 
 const QList<TOptionDef> Options = {
-    {'d', "date", false}, {'s', "sender", false}, {'k', "kind", true},        {'f', "format", true},
-    {'h', "help", false}, {0, "name", true},      {0, "previous-name", true}, {0, "windows-names", false},
-    {'r', "recursive", false},
+    {'d', "date", false},       {'s', "sender", false},      {'k', "kind", true},
+    {'f', "format", true},      {'h', "help", false},        {0, "name", true},
+    {0, "previous-name", true}, {0, "windows-names", false}, {'r', "recursive", false},
 };
 
 // The new name's bytes as the new-name cell: none for a file that vanished or a skipped folder.
 QByteArray NewNameOf(const rename::TPreviewRow& ARow) {
   return ARow.State == rename::TRowState::Vanished || ARow.State == rename::TRowState::Skipped ? QByteArray()
-                                                                                                : ARow.NewNameBytes;
+                                                                                               : ARow.NewNameBytes;
 }
 
 // Why the row is not "ok", in German: the reader's reason, why apply refuses the new name, or

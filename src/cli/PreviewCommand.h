@@ -22,8 +22,8 @@ int RunPreview(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr
 // The output of one row.
 // With AWithFolder (a tree, -r) the folder below ORDNER as the last TSV column and as "folder"
 // and "folder_base64" in JSON.
-extern const QString PreviewTsvHeader;      // with its line break
-extern const QString PreviewTreeTsvHeader;  // the same with the folder column
+extern const QString PreviewTsvHeader;                                              // with its line break
+extern const QString PreviewTreeTsvHeader;                                          // the same with the folder column
 QString PreviewTsvRow(const rename::TPreviewRow& ARow, bool AWithFolder = false);   // with its line break
 QString PreviewJsonRow(const rename::TPreviewRow& ARow, bool AWithFolder = false);  // with its line break
 

@@ -55,9 +55,8 @@ TFd OpenFolderBelow(int ADirFd, const QByteArray& ARelative, int& AError) {
       AError = EINVAL;
       return {};
     }
-    TFd next(RetryOnInterrupt([&] {
-      return ::openat(current.Get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    }));
+    TFd next(RetryOnInterrupt(
+        [&] { return ::openat(current.Get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
     // A link in place of a folder is refused by O_NOFOLLOW with ELOOP (or ENOTDIR).
     if (!next) AError = errno;
     current = std::move(next);
@@ -189,9 +188,8 @@ TFd TFolder::OpenForReading(const QByteArray& AName, int& AError, struct stat* A
   QByteArray last;
   const int dirFd = ParentOf(AName, hold, last, AError);
   if (dirFd < 0) return {};
-  TFd fd(RetryOnInterrupt([&] {
-    return ::openat(dirFd, last.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  }));
+  TFd fd(RetryOnInterrupt(
+      [&] { return ::openat(dirFd, last.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
   if (!fd) {
     AError = errno;
     return fd;

@@ -180,8 +180,8 @@ TScanResult TApplyRun::Scan(const platform::TFolder& AFolder, const TScanOptions
   if (FHooks.ReadFiles)
     result = FHooks.ReadFiles();
   else if (AOptions.Recursive)
-    result = FScan.ScanTree(AFolder, ListMailTree(AFolder, MaskOfKind(AOptions.Kind), QLocale(), AOptions.Tree),
-                            AOptions);
+    result =
+        FScan.ScanTree(AFolder, ListMailTree(AFolder, MaskOfKind(AOptions.Kind), QLocale(), AOptions.Tree), AOptions);
   else
     result = FScan.ScanFolder(AFolder, ListMailFileNames(AFolder, MaskOfKind(AOptions.Kind)), AOptions);
   if (FHooks.Scanned) FHooks.Scanned(result);

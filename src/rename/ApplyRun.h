@@ -57,7 +57,7 @@ enum class TApplyOutcome {
 bool IsSkipped(TApplyOutcome AOutcome);
 
 struct TApplyFile {
-  QByteArray Folder;  // the file's folder below the chosen one; empty for the chosen folder
+  QByteArray Folder;        // the file's folder below the chosen one; empty for the chosen folder
   QByteArray OldNameBytes;  // the names' bytes on disk; the QStrings are for display
   QByteArray NewNameBytes;
   QByteArray CurrentNameBytes;

@@ -109,13 +109,12 @@ QList<QByteArray> TTreeListing::RelativePaths() const {
 }
 
 TFolderId FolderIdOf(const struct stat& AStat, const TTreeOptions& AOptions) {
-  return AOptions.Identity ? AOptions.Identity(AStat)
-                           : TFolderId{static_cast<std::uint64_t>(AStat.st_dev), static_cast<std::uint64_t>(AStat.st_ino)};
+  return AOptions.Identity
+             ? AOptions.Identity(AStat)
+             : TFolderId{static_cast<std::uint64_t>(AStat.st_dev), static_cast<std::uint64_t>(AStat.st_ino)};
 }
 
-QString FolderLinkText() {
-  return QStringLiteral("Symbolische Verknüpfung auf einen Ordner; ihr wird nicht gefolgt.");
-}
+QString FolderLinkText() { return QStringLiteral("Symbolische Verknüpfung auf einen Ordner; ihr wird nicht gefolgt."); }
 
 QString FolderOtherFileSystemText() {
   return QStringLiteral("Anderes Dateisystem (Einhängepunkt); der Ordner wird nicht durchsucht.");
@@ -160,7 +159,8 @@ struct TTreeWalk {
   void Walk(const platform::TFolder& AFolder, const QByteArray& ARelative, const TFolderId& AId, int ADepth) {
     const platform::TFolderEntries entries = AFolder.Entries();
     if (entries.Error != 0) {
-      Skip(ARelative, FolderUnreadableText(entries.Error), QStringLiteral("folder-unreadable:") + platform::ErrnoCode(entries.Error));
+      Skip(ARelative, FolderUnreadableText(entries.Error),
+           QStringLiteral("folder-unreadable:") + platform::ErrnoCode(entries.Error));
       return;
     }
     TTreeFolder folder;
@@ -201,7 +201,8 @@ struct TTreeWalk {
       }
       const platform::TFolder sub = AFolder.Below(child.Name);
       if (!sub.IsOpen()) {
-        Skip(relative, FolderUnreadableText(sub.Error()), QStringLiteral("folder-unreadable:") + platform::ErrnoCode(sub.Error()));
+        Skip(relative, FolderUnreadableText(sub.Error()),
+             QStringLiteral("folder-unreadable:") + platform::ErrnoCode(sub.Error()));
         continue;
       }
       struct stat st {};

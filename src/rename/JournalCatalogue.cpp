@@ -77,8 +77,7 @@ bool HoldsStepFile(int ADirFd, const TJournalStep& AStep, bool ADeviceChanged) {
   }
   struct stat st {};
   if (::fstatat(sub ? sub.Get() : ADirFd, AStep.NewName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(st.st_mode) ||
-      static_cast<std::int64_t>(st.st_size) != AStep.Size)
+      !S_ISREG(st.st_mode) || static_cast<std::int64_t>(st.st_size) != AStep.Size)
     return false;
   if (!ADeviceChanged)
     return platform::DeviceOf(st) == AStep.Device && static_cast<std::uint64_t>(st.st_ino) == AStep.Inode;

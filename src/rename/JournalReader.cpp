@@ -116,8 +116,7 @@ TJournalRun ParseJournal(const QByteArray& AData, const QByteArray& APath) {
           step.Size = in.Get<std::int64_t>();
           if (run.Version >= 3) step.Folder = in.Bytes();
           if (!ValidName(step.OldName) || !ValidName(step.NewName) || !ValidFolder(step.Folder) ||
-              !ValidTime(step.OldTime) ||
-              !ValidTime(step.NewTime) || step.Size < 0)
+              !ValidTime(step.OldTime) || !ValidTime(step.NewTime) || step.Size < 0)
             throw refuse(recordName + QStringLiteral(": Werte außerhalb des Bereichs."));
           if (byNumber.contains(number))
             throw refuse(recordName + QStringLiteral(": Schritt %1 ist doppelt.").arg(number));

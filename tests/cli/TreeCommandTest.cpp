@@ -44,9 +44,9 @@ TState State(const QString& AFolder) {
     ::lstat(path.constData(), &st);
     QFile file(QFile::decodeName(path));
     const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<gone>");
-    state[path.mid(QFile::encodeName(AFolder).size() + 1)] =
-        content + '@' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
-        QByteArray::number(qint64(st.st_mtim.tv_nsec));
+    state[path.mid(QFile::encodeName(AFolder).size() + 1)] = content + '@' +
+                                                             QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+                                                             QByteArray::number(qint64(st.st_mtim.tv_nsec));
   }
   return state;
 }
@@ -59,9 +59,9 @@ void Tree(const QString& ATop, int AFolders, int AMailsEach) {
         f == 0 ? ATop : QString("%1/Gruppe %2/Ordner %3").arg(ATop).arg((f - 1) / 10).arg(f, 4, 10, QChar('0'));
     QDir().mkpath(folder);
     for (int i = 0; i < AMailsEach; ++i, ++n) {
-      const QByteArray text = "From: Absender " + QByteArray::number(n % 7) + " <a@x.de>\r\nDate: " +
-                              QByteArray::number(1 + n % 28) + " Feb 2015 12:00:00 +0000\r\n\r\nText " +
-                              QByteArray::number(n) + "\r\n";
+      const QByteArray text = "From: Absender " + QByteArray::number(n % 7) +
+                              " <a@x.de>\r\nDate: " + QByteArray::number(1 + n % 28) +
+                              " Feb 2015 12:00:00 +0000\r\n\r\nText " + QByteArray::number(n) + "\r\n";
       const QString path = test::WriteFile(folder, QString("mail_%1.eml").arg(i, 3, 10, QChar('0')), text);
       const timespec times[2] = {{0, UTIME_OMIT}, {1591005600 + n, 1000003L * n % 1000000000L}};
       ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
@@ -77,7 +77,8 @@ TEST(CliTree, PreviewHasTheFolderColumnOnlyWithRecursive) {
   QTemporaryDir dir;
   Tree(dir.path(), 0, 1);
   QDir().mkpath(dir.path() + "/Unter\tordner");
-  test::WriteFile(dir.path() + "/Unter\tordner", "b.eml", "From: B <b@x.de>\r\nDate: 2 Feb 2015 12:00:00 +0000\r\n\r\n");
+  test::WriteFile(dir.path() + "/Unter\tordner", "b.eml",
+                  "From: B <b@x.de>\r\nDate: 2 Feb 2015 12:00:00 +0000\r\n\r\n");
   ASSERT_EQ(::symlink("Unter\tordner", QFile::encodeName(dir.path() + "/Verweis").constData()), 0);
 
   const TRun flat = Preview({"-d", dir.path()});
@@ -93,7 +94,8 @@ TEST(CliTree, PreviewHasTheFolderColumnOnlyWithRecursive) {
   ASSERT_EQ(lines.size(), 4) << tree.Out.toStdString();
   EXPECT_EQ(lines[0], "old_name\told_time\tnew_name\tnew_time\tstate\treason\tcode\tfolder");
   EXPECT_TRUE(lines[1].startsWith("mail_000.eml\t") && lines[1].endsWith("\tok\t\t\t")) << lines[1].toStdString();
-  EXPECT_TRUE(lines[2].startsWith("b.eml\t") && lines[2].endsWith("\tok\t\t\tUnter\\tordner")) << lines[2].toStdString();
+  EXPECT_TRUE(lines[2].startsWith("b.eml\t") && lines[2].endsWith("\tok\t\t\tUnter\\tordner"))
+      << lines[2].toStdString();
   EXPECT_EQ(lines[3],
             "\t\t\t\tskipped\tSymbolische Verknüpfung auf einen Ordner; ihr wird nicht gefolgt.\tfolder-symlink\t"
             "Verweis");

@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QMap>
 #include <functional>
-#include <grp.h>
 
 using namespace kavio;
 using namespace kavio::rename;
@@ -210,8 +210,8 @@ TEST(FolderTree, UnreadableSubfolderIsOneEntryWithTheReason) {
     const TTreeListing listing = ListMailTree(platform::TFolder(top), QStringLiteral("*.eml"), QLocale::c());
     QByteArray out;
     for (const TTreeFolder& folder : listing.Folders)
-      out += folder.Relative + (folder.Skipped() ? "!" + folder.Code.toUtf8() + "!" + folder.Reason.toUtf8() : "|") +
-             "\n";
+      out +=
+          folder.Relative + (folder.Skipped() ? "!" + folder.Code.toUtf8() + "!" + folder.Reason.toUtf8() : "|") + "\n";
     const ssize_t written = ::write(pipeFds[1], out.constData(), static_cast<size_t>(out.size()));
     ::_exit(written == out.size() ? 0 : 4);
   }
@@ -318,8 +318,9 @@ TEST_F(FolderTreeRunTest, TreeApplyAndUndoAreExact) {
   const TScanResult preview = Scan.ReadFolder(Top(), options);
   QStringList rows;
   for (const TPreviewRow& row : preview.Rows)
-    rows.append(QString::fromLatin1((row.Folder + '|' + row.OldNameBytes + '>' + row.NewNameBytes).toPercentEncoding("|>/ ")) +
-                (row.State == TRowState::Skipped ? '!' + row.ReasonCode : QString()));
+    rows.append(
+        QString::fromLatin1((row.Folder + '|' + row.OldNameBytes + '>' + row.NewNameBytes).toPercentEncoding("|>/ ")) +
+        (row.State == TRowState::Skipped ? '!' + row.ReasonCode : QString()));
   EXPECT_EQ(rows, (QStringList{"|top.eml>Oben_top.eml", "Gesendet%FC|%FE.eml>Bert_%FE.eml",
                                "Posteingang|x.eml>Anna_x.eml", "Posteingang/2019|x.eml>Anna_x.eml",
                                "Posteingang/2019|y.eml>Anna_y.eml", "Verweis|>!folder-symlink"}));

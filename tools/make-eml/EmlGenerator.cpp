@@ -3,8 +3,8 @@
 
 #include <QByteArrayList>
 #include <QDir>
-#include <algorithm>
 #include <QFile>
+#include <algorithm>
 #include <stdexcept>
 
 namespace kavio::tools {

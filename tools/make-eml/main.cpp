@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
     kavio::tools::TEmlGenerator generator(options);
     QTextStream out(stdout);
     for (const auto& mail : generator.WriteFolder(parser.positionalArguments().first()))
-      out << (mail.Folder.isEmpty() ? mail.FileName : mail.Folder + '/' + mail.FileName) << '\t' << (mail.Date.isValid() ? mail.Date.toString(Qt::ISODate) : QString()) << '\t'
-          << mail.SenderPart << '\n';
+      out << (mail.Folder.isEmpty() ? mail.FileName : mail.Folder + '/' + mail.FileName) << '\t'
+          << (mail.Date.isValid() ? mail.Date.toString(Qt::ISODate) : QString()) << '\t' << mail.SenderPart << '\n';
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "kavio-make-eml: %s\n", error.what());
     return 1;
