@@ -44,6 +44,7 @@ rename::TScanOptions TFormMain::ScanOptions() const {
   options.Names.Template = NameTemplateBox1->Template();
   options.Names.Previous = NameTemplateBox1->Previous();
   options.WindowsNames = CheckBoxWindowsNames->isChecked();
+  options.Recursive = CheckBoxSubfolders->isChecked();
   return options;
 }
 
@@ -104,6 +105,7 @@ void TFormMain::RunScans(bool AQuiet) {
 
 void TFormMain::ScanOnce(bool AQuiet) {
   const QString folder = JvDirectoryEditSrc->text();
+  FileListBox1->SetRecursive(CheckBoxSubfolders->isChecked());
   if (!folder.isEmpty() && QFileInfo(folder).isDir())
     FileListBox1->SetDirectory(folder);
   else
@@ -127,18 +129,22 @@ void TFormMain::ScanOnce(bool AQuiet) {
   const bool showProgress = StatusBar1Panel0 && !IsApplyRunning() && count > 0;
   QElapsedTimer sinceStatus;
   int read = 0;
-  FLastScan = FScan->ScanNames(
-      QFile::encodeName(FileListBox1->Directory()), names, ScanOptions(), [&](const rename::TPreviewRow& ARow) {
-        ++read;
-        if (showProgress && (read % 50 == 0 || !sinceStatus.isValid() || sinceStatus.elapsed() >= 100)) {
-          SetStatusText(ScanProgressText(read, count));
-          sinceStatus.start();
-        }
-        Panes->AppendRow(ARow);
-        if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
-        FPump->Pump();
-        if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
-      });
+  const auto onRow = [&](const rename::TPreviewRow& ARow) {
+    ++read;
+    if (showProgress && (read % 50 == 0 || !sinceStatus.isValid() || sinceStatus.elapsed() >= 100)) {
+      SetStatusText(ScanProgressText(read, count));
+      sinceStatus.start();
+    }
+    Panes->AppendRow(ARow);
+    if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
+    FPump->Pump();
+    if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
+  };
+  // With subfolders the rows are those of the name pane's tree, in its order.
+  const QByteArray directory = QFile::encodeName(FileListBox1->Directory());
+  FLastScan = FileListBox1->Recursive()
+                  ? FScan->ScanTree(platform::TFolder(directory), FileListBox1->Tree(), ScanOptions(), onRow)
+                  : FScan->ScanNames(directory, names, ScanOptions(), onRow);
   NameTemplateBox1->ShowPreview(FLastScan.Rows);
   // A watcher scan says in the status bar what its dialogs would have said; the next scan of the
   // user, which shows them, empties it again. The apply run keeps its own texts there. Its

@@ -252,12 +252,19 @@ TScanResult TPreviewScan::ScanTree(const platform::TFolder& AFolder, const TTree
     struct stat st {};
     const int error = !folder.IsOpen() ? folder.Error() : ::fstat(folder.Fd(), &st) != 0 ? errno : 0;
     if (error != 0 || FolderIdOf(st, AOptions.Tree) != TFolderId{entry.Device, entry.Inode}) {
-      // The folder was removed or replaced since the listing: one row for it.
-      TTreeFolder gone = entry;
-      gone.Reason = FolderUnreadableText(error != 0 ? error : ENOENT);
-      gone.Code = QStringLiteral("folder-unreadable:") + platform::ErrnoCode(error != 0 ? error : ENOENT);
-      ++result.SkippedFolderCount;
-      add(SkippedFolderRow(gone));
+      // The folder was removed or replaced since the listing: its files are gone, a row each
+      // (the rows stay in step with the listing).
+      const int why = error != 0 ? error : ENOENT;
+      for (const QByteArray& name : entry.Names) {
+        TPreviewRow row;
+        row.Folder = entry.Relative;
+        row.OldNameBytes = row.NewNameBytes = name;
+        row.OldName = platform::DisplayName(name);
+        row.Reason = FolderUnreadableText(why);
+        row.ReasonCode = QStringLiteral("vanished:") + platform::ErrnoCode(why);
+        ++result.VanishedCount;
+        add(std::move(row));
+      }
       continue;
     }
     TScanResult part = ScanFolder(folder, entry.Names, AOptions, AOnRow, entry.Relative);
