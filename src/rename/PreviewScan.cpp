@@ -13,7 +13,11 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace kavio::rename {
 
@@ -236,46 +240,101 @@ QString RelativeDisplayName(const QByteArray& AFolder, const QString& AName) {
 TScanResult TPreviewScan::ScanTree(const platform::TFolder& AFolder, const TTreeListing& AListing,
                                    const TScanOptions& AOptions, const TRowHandler& AOnRow) {
   TScanResult result;
+  platform::ReloadLocalZone();
+  if (AOptions.Kind == TMailKind::MsgOutlook && !FViewMail.ConnectOutLook()) {
+    FReporter.Warning(OutlookMissingWarning);
+    result.OutlookMissing = true;
+    return result;
+  }
   result.Rows.reserve(AListing.FileCount + AListing.Folders.size());
+  // Every file of the tree read ahead across the folders as in one folder. Each folder is opened
+  // once below AFolder (no link followed), by the first reader that needs it; it is closed when
+  // the rows have moved past it, so only the folders within the read-ahead window stay open.
+  // The rows are formed here, folder by folder, with each folder's rules and names.
+  std::vector<int> folderOf;
+  std::vector<const QByteArray*> nameOf;
+  folderOf.reserve(size_t(AListing.FileCount));
+  nameOf.reserve(size_t(AListing.FileCount));
+  for (qsizetype f = 0; f < AListing.Folders.size(); ++f)
+    for (const QByteArray& name : AListing.Folders[f].Names) {
+      folderOf.push_back(int(f));
+      nameOf.push_back(&name);
+    }
+  std::mutex openMutex;
+  std::map<int, std::shared_ptr<const platform::TFolder>> open;
+  const auto folderAt = [&](int AIndex) {
+    const std::lock_guard lock(openMutex);
+    auto& slot = open[AIndex];
+    if (!slot) slot = std::make_shared<const platform::TFolder>(AFolder.Below(AListing.Folders[AIndex].Relative));
+    return slot;
+  };
+  constexpr size_t FewFiles = 16;
+  const unsigned helpers = AOptions.ReadAhead && AOptions.Kind != TMailKind::MsgOutlook && nameOf.size() > FewFiles
+                               ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1
+                               : 0;
+  TReadAhead<TMailFile> files(
+      nameOf.size(),
+      [&](size_t AIndex) {
+        const std::shared_ptr<const platform::TFolder> folder = folderAt(folderOf[AIndex]);
+        TMailFile file = ReadMailFile(*folder, *nameOf[AIndex], AOptions.Kind);
+        if (AOptions.Names.Template && file.Header) {
+          file.Header->Subject();
+          file.Header->To();
+        }
+        return file;
+      },
+      helpers);
   const auto add = [&](TPreviewRow ARow) {
+    if (ARow.State == TRowState::Unreadable) ++result.UnreadableCount;
+    if (ARow.State == TRowState::Vanished) ++result.VanishedCount;
+    if (ARow.State == TRowState::Skipped) ++result.SkippedFolderCount;
     if (AOnRow) AOnRow(ARow);
     result.Rows.append(std::move(ARow));
   };
-  for (const TTreeFolder& entry : AListing.Folders) {
+  size_t next = 0;  // the index of the folder's first file
+  for (qsizetype f = 0; f < AListing.Folders.size(); ++f) {
+    const TTreeFolder& entry = AListing.Folders[f];
     if (entry.Skipped()) {
-      ++result.SkippedFolderCount;
       add(SkippedFolderRow(entry));
       continue;
     }
     if (entry.Names.isEmpty()) continue;
-    const platform::TFolder folder = AFolder.Below(entry.Relative);
+    const size_t first = next;
+    next += size_t(entry.Names.size());
+    {
+      const std::lock_guard lock(openMutex);
+      open.erase(open.begin(), open.lower_bound(int(f)));  // the rows are past those folders
+    }
+    const std::shared_ptr<const platform::TFolder> opened = folderAt(int(f));
+    const platform::TFolder& folder = *opened;
     struct stat st {};
     const int error = !folder.IsOpen() ? folder.Error() : ::fstat(folder.Fd(), &st) != 0 ? errno : 0;
     if (error != 0 || FolderIdOf(st, AOptions.Tree) != TFolderId{entry.Device, entry.Inode}) {
       // The folder was removed or replaced since the listing: its files are gone, a row each
       // (the rows stay in step with the listing).
       const int why = error != 0 ? error : ENOENT;
-      for (const QByteArray& name : entry.Names) {
+      for (qsizetype i = 0; i < entry.Names.size(); ++i) {
+        files.Take(first + size_t(i));
         TPreviewRow row;
         row.Folder = entry.Relative;
-        row.OldNameBytes = row.NewNameBytes = name;
-        row.OldName = platform::DisplayName(name);
+        row.OldNameBytes = row.NewNameBytes = entry.Names[i];
+        row.OldName = platform::DisplayName(entry.Names[i]);
         row.Reason = FolderUnreadableText(why);
         row.ReasonCode = QStringLiteral("vanished:") + platform::ErrnoCode(why);
-        ++result.VanishedCount;
         add(std::move(row));
       }
       continue;
     }
-    TScanResult part = ScanFolder(folder, entry.Names, AOptions, AOnRow, entry.Relative);
-    for (TPreviewRow& row : part.Rows) result.Rows.append(std::move(row));
-    result.UnreadableCount += part.UnreadableCount;
-    result.VanishedCount += part.VanishedCount;
-    if (part.OutlookMissing) {
-      result.OutlookMissing = true;
-      break;
+    const TNameRules rules = NameRulesOf(folder, AOptions);
+    TNameClaims claims = TNameClaims::OfFolder(folder, rules.CaseInsensitive);
+    const qsizetype folderBytes = AOptions.Names.Template ? FolderPathBytes(folder.Path()) : 0;
+    for (qsizetype i = 0; i < entry.Names.size(); ++i) {
+      TPreviewRow row = ScanFile(entry.Names[i], files.Take(first + size_t(i)), AOptions, rules, claims, folderBytes);
+      row.Folder = entry.Relative;
+      add(std::move(row));
     }
   }
+  if (AOptions.Kind == TMailKind::MsgOutlook) FViewMail.DisConnectOutlook();
   return result;
 }
 
