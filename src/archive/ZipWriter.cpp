@@ -321,8 +321,8 @@ void TZipWriter::Write(const platform::TFolder& AFolder, const QByteArray& AArch
       throw TZipError(TZipError::TKind::Unreadable, ANames[i], error, {});
     if (!S_ISREG(fileStat.st_mode)) throw TZipError(TZipError::TKind::Unreadable, ANames[i], EINVAL, {});
     // A file without read permission (mode 0000) fails here, with its name, before libzip begins.
-    if (const int error = AFolder.CanRead(ANames[i]))
-      throw TZipError(TZipError::TKind::Unreadable, ANames[i], error, {});
+    if (::faccessat(AFolder.Fd(), ANames[i].constData(), R_OK, AT_EACCESS) != 0)
+      throw TZipError(TZipError::TKind::Unreadable, ANames[i], errno, {});
     total += fileStat.st_size;
     mode &= fileStat.st_mode;
   }

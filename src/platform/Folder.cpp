@@ -5,7 +5,6 @@
 #include "platform/Io.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <cerrno>
 #include <utility>
 
@@ -172,15 +171,6 @@ int TFolder::Stat(const QByteArray& AName, struct stat& AStat) const {
   const int dirFd = ParentOf(AName, hold, last, error);
   if (dirFd < 0) return error;
   return ::fstatat(dirFd, last.constData(), &AStat, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-}
-
-int TFolder::CanRead(const QByteArray& AName) const {
-  TFd hold;
-  QByteArray last;
-  int error = 0;
-  const int dirFd = ParentOf(AName, hold, last, error);
-  if (dirFd < 0) return error;
-  return ::faccessat(dirFd, last.constData(), R_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 TFd TFolder::OpenForReading(const QByteArray& AName, int& AError, struct stat* AStat) const {

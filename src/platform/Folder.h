@@ -76,16 +76,13 @@ class TFolder {
   TFolderEntries Entries(THidden AHidden = THidden::Skip) const;
 
   // A name may also be a path below the folder ("a/b/x.eml"): its folders are then opened one
-  // part at a time without following a link (OpenFolderBelow), for Stat, OpenForReading and
-  // CanRead.
+  // part at a time without following a link (OpenFolderBelow), for Stat and OpenForReading.
   // fstatat without following a symbolic link: 0 or the errno.
   int Stat(const QByteArray& AName, struct stat& AStat) const;
   // Opens a file for reading without following a symbolic link and without blocking on a FIFO
   // or device; only a regular file is kept open (else EINVAL). AError gets 0 or the errno; AStat,
   // when given, the opened file's status.
   TFd OpenForReading(const QByteArray& AName, int& AError, struct stat* AStat = nullptr) const;
-  // faccessat(R_OK) with the effective ids: 0 or the errno.
-  int CanRead(const QByteArray& AName) const;
   // The kind of file system that holds the folder (looked up once); Posix for a folder not open.
   TFileSystemKind FileSystem() const;
 

@@ -83,12 +83,12 @@ void SortByDisplayName(QList<T>& AItems, const QLocale& ALocale, FDisplay ADispl
 void SortFileNames(QStringList& ANames, const QLocale& ALocale) {
   SortByDisplayName(
       ANames, ALocale, [](const QString& AName) { return AName; },
-      [](const QString& A, const QString& B) { return A < B; });
+      [](const QString& ALeft, const QString& ARight) { return ALeft < ARight; });
 }
 
 void SortFileNames(QList<QByteArray>& ANames, const QLocale& ALocale) {
   SortByDisplayName(ANames, ALocale, &platform::DisplayName,
-                    [](const QByteArray& A, const QByteArray& B) { return A < B; });
+                    [](const QByteArray& ALeft, const QByteArray& ARight) { return ALeft < ARight; });
 }
 
 QList<QByteArray> ListMailFileNames(const platform::TFolder& AFolder, const QString& AMask, const QLocale& ALocale) {
@@ -188,7 +188,8 @@ struct TTreeWalk {
       if (::fstatat(AFolder.Fd(), name.constData(), &st, 0) == 0 && S_ISDIR(st.st_mode))
         children.push_back({name, true});
     }
-    std::sort(children.begin(), children.end(), [](const TChild& A, const TChild& B) { return A.Name < B.Name; });
+    std::sort(children.begin(), children.end(),
+              [](const TChild& ALeft, const TChild& ARight) { return ALeft.Name < ARight.Name; });
     for (const TChild& child : children) {
       const QByteArray relative = ARelative.isEmpty() ? child.Name : ARelative + '/' + child.Name;
       if (child.Link) {

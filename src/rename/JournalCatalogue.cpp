@@ -128,10 +128,11 @@ TJournalList ListJournals(const TFolderIdentity& AFolder, const QByteArray& ADir
       }
     }
   }
-  std::sort(list.Runs.begin(), list.Runs.end(), [](const TJournalRun& A, const TJournalRun& B) {
-    if (A.Started.Seconds != B.Started.Seconds) return A.Started.Seconds > B.Started.Seconds;
-    if (A.Started.Nanoseconds != B.Started.Nanoseconds) return A.Started.Nanoseconds > B.Started.Nanoseconds;
-    return A.File > B.File;
+  std::sort(list.Runs.begin(), list.Runs.end(), [](const TJournalRun& ALeft, const TJournalRun& ARight) {
+    if (ALeft.Started.Seconds != ARight.Started.Seconds) return ALeft.Started.Seconds > ARight.Started.Seconds;
+    if (ALeft.Started.Nanoseconds != ARight.Started.Nanoseconds)
+      return ALeft.Started.Nanoseconds > ARight.Started.Nanoseconds;
+    return ALeft.File > ARight.File;
   });
   list.Problems.sort();
   return list;
