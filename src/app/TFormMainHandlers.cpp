@@ -104,11 +104,11 @@ void TFormMain::UpdateOutlookOption() {
   const bool available = OutlookAvailable();
   if (available == JvRadioButtonMsg_Outlook->isEnabled()) return;
   // The designed hint is kept in a property while the option says why it cannot be chosen.
-  static const char* const DesignedHint = "kavioDesignedHint";
+  static const char* const designedHint = "kaviodesignedHint";
   if (available) {
-    JvRadioButtonMsg_Outlook->setToolTip(JvRadioButtonMsg_Outlook->property(DesignedHint).toString());
+    JvRadioButtonMsg_Outlook->setToolTip(JvRadioButtonMsg_Outlook->property(designedHint).toString());
   } else {
-    JvRadioButtonMsg_Outlook->setProperty(DesignedHint, JvRadioButtonMsg_Outlook->toolTip());
+    JvRadioButtonMsg_Outlook->setProperty(designedHint, JvRadioButtonMsg_Outlook->toolTip());
     // Hints are wrapped at the first showing; one set later is wrapped here.
     JvRadioButtonMsg_Outlook->setToolTip(FShown ? AutoCrLF(OutlookUnavailableHint, 60) : OutlookUnavailableHint);
   }

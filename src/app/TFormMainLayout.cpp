@@ -66,7 +66,7 @@ class TStatusLabel : public QLabel {
 }  // namespace
 
 void TFormMain::CreateControls() {
-  const TDpi& S = FDpi;
+  const TDpi& S = FDpi;  // NOLINT(readability-identifier-naming): the scale, short as in the layout below
   auto place = [&S](QWidget* AControl, int ALeft, int ATop, int AWidth, int AHeight) {
     AControl->setGeometry(S(ALeft), S(ATop), S(AWidth), S(AHeight));
   };

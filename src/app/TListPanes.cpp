@@ -273,8 +273,8 @@ double Luminance(const QColor& AColor) {
 
 }  // namespace
 
-double TListPanes::Contrast(const QColor& A, const QColor& B) {
-  const double a = Luminance(A), b = Luminance(B);
+double TListPanes::Contrast(const QColor& AFirst, const QColor& ASecond) {
+  const double a = Luminance(AFirst), b = Luminance(ASecond);
   return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
