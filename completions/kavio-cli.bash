@@ -45,7 +45,7 @@ _kavio_cli() {
       ;;
   esac
 
-  local scan="-d --date -s --sender -k --kind -f --format --name --windows-names -h --help --"
+  local scan="-d --date -s --sender -k --kind -f --format --name --windows-names -r --recursive -h --help --"
   local options
   case $command in
     preview) options=$scan ;;

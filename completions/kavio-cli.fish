@@ -18,6 +18,7 @@ complete -c kavio-cli -n $scan -s k -l kind -x -a 'eml msg outlook' -d 'Art der 
 complete -c kavio-cli -n $scan -s f -l format -x -a 'tsv json' -d 'Ausgabe'
 complete -c kavio-cli -n $scan -l name -x -d 'Vorlage des neuen Namens'
 complete -c kavio-cli -n $scan -l windows-names -d 'Namen nach den Regeln von Windows bilden'
+complete -c kavio-cli -n $scan -s r -l recursive -d 'Unterordner einbeziehen'
 
 complete -c kavio-cli -n '__fish_seen_subcommand_from apply' -l no-backup -d 'kein Backup anlegen'
 complete -c kavio-cli -n '__fish_seen_subcommand_from apply undo' -s y -l yes -d 'nicht fragen'

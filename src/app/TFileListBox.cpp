@@ -2,7 +2,9 @@
 #include "app/TFileListBox.h"
 
 #include "rename/FolderListing.h"
+#include "rename/PreviewScan.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 
@@ -22,11 +24,30 @@ void TFileListBox::SetMask(const QString& AMask) {
 
 void TFileListBox::Update() {
   clear();
+  FTree = {};
   if (FDirectory.isEmpty()) return;
   // The window's own use of bare names relies on it; a folder that is gone leaves the current
   // folder as it was, and lists nothing.
   QDir::setCurrent(FDirectory);
   const platform::TFolder folder(QFile::encodeName(FDirectory));
+  if (FRecursive) {
+    FTree = rename::ListMailTree(folder, FMask);
+    const QColor muted = palette().color(QPalette::Disabled, QPalette::Text);
+    for (const rename::TTreeFolder& entry : FTree.Folders) {
+      if (entry.Skipped()) {
+        auto* row = new QListWidgetItem(rename::RelativeDisplayName(entry.Relative, {}) + QLatin1Char('/'), this);
+        row->setForeground(muted);
+        row->setToolTip(entry.Reason);
+        row->setData(Qt::UserRole, QByteArray());
+        continue;
+      }
+      for (const QByteArray& name : entry.Names) {
+        auto* row = new QListWidgetItem(rename::RelativeDisplayName(entry.Relative, platform::DisplayName(name)), this);
+        row->setData(Qt::UserRole, name);
+      }
+    }
+    return;
+  }
   for (const QByteArray& name : rename::ListMailFileNames(folder, FMask)) {
     auto* row = new QListWidgetItem(platform::DisplayName(name), this);
     row->setData(Qt::UserRole, name);

@@ -6,6 +6,7 @@
 // the folder at once, and every re-read makes the folder the process's current folder.
 
 #include "app/TListBox.h"
+#include "rename/FolderListing.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,6 +26,13 @@ class TFileListBox : public TListBox {
   // Both re-read the folder, also when the value stays the same.
   void SetDirectory(const QString& AFolder);
   void SetMask(const QString& AMask);
+  // "Unterordner einbeziehen": the folder's tree (rename::ListMailTree), each file shown by its
+  // path below the folder, each folder not entered as a row in a muted colour with its reason as
+  // the tooltip. Takes effect with the next reading of the folder.
+  void SetRecursive(bool ARecursive) { FRecursive = ARecursive; }
+  bool Recursive() const { return FRecursive; }
+  // The tree as last listed (empty when not recursive).
+  const rename::TTreeListing& Tree() const { return FTree; }
   // Re-reads the folder; an empty or missing folder gives no rows.
   void Update();
   // clear() (of the list) empties the pane and keeps the folder; this one forgets the folder too.
@@ -37,6 +45,8 @@ class TFileListBox : public TListBox {
  private:
   QString FDirectory;
   QString FMask = QStringLiteral("*.eml");
+  bool FRecursive = false;
+  rename::TTreeListing FTree;
 };
 
 }  // namespace kavio::app

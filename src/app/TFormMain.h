@@ -132,6 +132,9 @@ class TFormMain : public QWidget {
   void CheckBoxPreStringClick();
   void CheckBoxAbsenderClick();
   void CheckBoxWindowsNamesClick();
+  void CheckBoxSubfoldersClick();
+  // The status text when the tree has more folders than the folder watcher watches.
+  static QString WatchLimitText();
   void JvRadioButtonEmlClick();
   void JvRadioButtonMsg_OxMsgClick();
   void JvRadioButtonMsg_OutlookClick();
@@ -180,6 +183,7 @@ class TFormMain : public QWidget {
   TNameTemplateBox* NameTemplateBox1 = nullptr;  // "Eigenes Namensschema"
   QCheckBox* CheckBoxBackup = nullptr;
   QCheckBox* CheckBoxWindowsNames = nullptr;
+  QCheckBox* CheckBoxSubfolders = nullptr;  // "Unterordner einbeziehen"
   QGroupBox* JvRadioGroup1 = nullptr;
   QRadioButton* JvRadioButtonEml = nullptr;
   QRadioButton* JvRadioButtonMsg_OxMsg = nullptr;

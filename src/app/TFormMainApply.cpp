@@ -59,7 +59,7 @@ std::unique_ptr<rename::TApplyRun> TFormMain::MakeApplyRun() {
   };
   hooks.ChangeStarted = [this] { Panes->ClearNewColumns(); };
   hooks.FileDone = [this](const rename::TApplyFile& AFile) {
-    if (!AFile.NewName.isEmpty()) Panes->AppendNewName(AFile.NewName);
+    if (!AFile.NewName.isEmpty()) Panes->AppendNewName(rename::RelativeDisplayName(AFile.Folder, AFile.NewName));
   };
   hooks.Finished = [this](const rename::TApplyResult& AResult) { ApplyFinished(AResult); };
   run->SetHooks(std::move(hooks));

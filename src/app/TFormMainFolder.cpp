@@ -7,6 +7,7 @@
 #include "app/TFormMain.h"
 #include "app/TRecentFoldersMenu.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 
 namespace kavio::app {
@@ -19,9 +20,20 @@ void TFormMain::CreateSourceFolder() {
   AcceptFolderDrops(FileListBox1->viewport(), JvDirectoryEditSrc);
 
   // Watcher scans show no per-file dialogs.
-  FWatcher = new TFolderWatcher(this, {[this] { return JvDirectoryEditSrc->text(); }, [this] { return IsBusy(); },
-                                       [this] { ReadFilesQuietly(); }});
+  FWatcher =
+      new TFolderWatcher(this, {[this] { return JvDirectoryEditSrc->text(); }, [this] { return IsBusy(); },
+                                [this] { ReadFilesQuietly(); }, [this] { return CheckBoxSubfolders->isChecked(); },
+                                [this](bool AOverLimit) {
+                                  if (AOverLimit) SetStatusText(WatchLimitText());
+                                }});
   TimerNrOfFiles = FWatcher->Timer();
+}
+
+QString TFormMain::WatchLimitText() {
+  return QStringLiteral(
+             "Mehr als %1 Ordner: Änderungen in weiteren Unterordnern werden nicht von selbst bemerkt. F5 liest "
+             "alle Ordner neu ein.")
+      .arg(TFolderWatcher::MaxFolders);
 }
 
 int TFormMain::FilesInTheFolder() const { return FWatcher->FilesInTheFolder(); }

@@ -65,6 +65,11 @@ void TFormMain::ConnectHandlers() {
   });
   connect(CheckBoxWindowsNames, &QCheckBox::toggled, this,
           [this] { CatchAtBoundary([this] { CheckBoxWindowsNamesClick(); }); });
+  connect(CheckBoxSubfolders, &QCheckBox::toggled, this,
+          [this] { CatchAtBoundary([this] { CheckBoxSubfoldersClick(); }); });
+  // F5 reads the folder (and its tree) again, for changes the folder watcher does not see.
+  auto* rescan = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  connect(rescan, &QShortcut::activated, this, [this] { CatchAtBoundary([this] { ReadFiles(); }); });
   // An option reports only becoming selected.
   auto selected = [this](QRadioButton* AButton, void (TFormMain::*AHandler)()) {
     connect(AButton, &QRadioButton::toggled, this, [this, AHandler](bool AOn) {
@@ -134,6 +139,8 @@ void TFormMain::TimerTypingTimer() {
 void TFormMain::CheckBoxPreStringClick() { ReadFiles(); }
 void TFormMain::CheckBoxAbsenderClick() { ReadFiles(); }
 void TFormMain::CheckBoxWindowsNamesClick() { ReadFiles(); }
+// The watcher counts the tree or the folder from now on, and the panes show it.
+void TFormMain::CheckBoxSubfoldersClick() { JvDirectoryEditSrcChange(); }
 
 void TFormMain::JvRadioButtonEmlClick() {
   FileListBox1->SetMask(rename::MaskOfKind(rename::TMailKind::Eml));

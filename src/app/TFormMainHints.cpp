@@ -35,6 +35,10 @@ const THint DesignedHints[] = {
      u"Die neuen Namen werden so gebildet, dass sie auch auf USB-Sticks (FAT, exFAT), NTFS-Laufwerken und "
      u"Windows-Freigaben gültig sind: Zeichen wie : ? * \" < > | \\ im Absender werden zu \"_\". Auf solchen "
      u"Datenträgern gilt das immer."},
+    {"CheckBoxSubfolders",
+     u"Die Mails aller Ordner unter dem gewählten Verzeichnis werden mit bearbeitet, jede in ihrem Ordner. "
+     u"Versteckte Ordner, Verknüpfungen und andere Datenträger werden nicht durchsucht. Es entstehen ein Backup "
+     u"und ein Rückgängig-Schritt für alle Ordner zusammen. F5 liest die Ordner neu ein."},
     {"CheckBoxBackup",
      u"Es wird vor jeder Änderung ein Backup aller Emails in einer ZIP-Datei im aktuellen Verzeichnis erstellt."},
     {"JvRadioGroup1", u"Wählen Sie aus, ob Dateien mit der Endung *.eml oder *.msg bearbeitet werden."},

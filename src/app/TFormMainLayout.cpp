@@ -116,6 +116,10 @@ void TFormMain::CreateControls() {
   CheckBoxBackup = Named(new QCheckBox(QStringLiteral("&Backup erstellen"), JvGroupBox1), "CheckBoxBackup");
   place(CheckBoxBackup, 2, 63, 97, 17);
   CheckBoxBackup->setChecked(true);
+  // Beside it: the folder and every folder below it in one run.
+  CheckBoxSubfolders =
+      Named(new QCheckBox(QStringLiteral("&Unterordner einbeziehen"), JvGroupBox1), "CheckBoxSubfolders");
+  place(CheckBoxSubfolders, 110, 63, 195, 17);
   // Below the frame: names fit for FAT, exFAT, NTFS and SMB also on other file systems.
   CheckBoxWindowsNames =
       Named(new QCheckBox(QStringLiteral("Namen auch für Windows-Datenträger tauglich machen"), GroupBox1),
@@ -200,6 +204,7 @@ void TFormMain::SetTabOrder() {
                                  CheckBoxPreString,
                                  CheckBoxAbsender,
                                  CheckBoxBackup,
+                                 CheckBoxSubfolders,
                                  CheckBoxWindowsNames,
                                  NameTemplateBox1->CheckBoxNameTemplate,
                                  NameTemplateBox1->EditNameTemplate,

@@ -44,6 +44,7 @@ rename::TScanOptions TFormMain::ScanOptions() const {
   options.Names.Template = NameTemplateBox1->Template();
   options.Names.Previous = NameTemplateBox1->Previous();
   options.WindowsNames = CheckBoxWindowsNames->isChecked();
+  options.Recursive = CheckBoxSubfolders->isChecked();
   return options;
 }
 
@@ -104,6 +105,7 @@ void TFormMain::RunScans(bool AQuiet) {
 
 void TFormMain::ScanOnce(bool AQuiet) {
   const QString folder = JvDirectoryEditSrc->text();
+  FileListBox1->SetRecursive(CheckBoxSubfolders->isChecked());
   if (!folder.isEmpty() && QFileInfo(folder).isDir())
     FileListBox1->SetDirectory(folder);
   else
@@ -139,20 +141,24 @@ void TFormMain::ScanOnce(bool AQuiet) {
     pending.clear();
     sinceBatch.start();
   };
+  const auto onRow = [&](const rename::TPreviewRow& ARow) {
+    ++read;
+    if (showProgress && (read % 50 == 0 || !sinceStatus.isValid() || sinceStatus.elapsed() >= 100)) {
+      SetStatusText(ScanProgressText(read, count));
+      sinceStatus.start();
+    }
+    pending.append(ARow);
+    if (pending.size() >= FScanBatchRows || sinceBatch.elapsed() >= FScanBatchMs) putBatch();
+    if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
+    FPump->Pump();
+    if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
+  };
   try {
-    FLastScan = FScan->ScanNames(
-        QFile::encodeName(FileListBox1->Directory()), names, ScanOptions(), [&](const rename::TPreviewRow& ARow) {
-          ++read;
-          if (showProgress && (read % 50 == 0 || !sinceStatus.isValid() || sinceStatus.elapsed() >= 100)) {
-            SetStatusText(ScanProgressText(read, count));
-            sinceStatus.start();
-          }
-          pending.append(ARow);
-          if (pending.size() >= FScanBatchRows || sinceBatch.elapsed() >= FScanBatchMs) putBatch();
-          if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
-          FPump->Pump();
-          if (FCloseRequested && !IsApplyRunning()) throw TScanCancelled{};
-        });
+    // With subfolders the rows are those of the name pane's tree, in its order.
+    const QByteArray directory = QFile::encodeName(FileListBox1->Directory());
+    FLastScan = FileListBox1->Recursive()
+                    ? FScan->ScanTree(platform::TFolder(directory), FileListBox1->Tree(), ScanOptions(), onRow)
+                    : FScan->ScanNames(directory, names, ScanOptions(), onRow);
   } catch (...) {
     // The rows read so far stay shown, in step with the names.
     putBatch();

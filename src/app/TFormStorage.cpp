@@ -53,6 +53,7 @@ const TStoredItem StoredItems[] = {
     {"JvRadioButtonMsg_OxMsg", "Checked"},
     {"JvRadioButtonMsg_Outlook", "Checked"},
     {"CheckBoxWindowsNames", "Checked"},
+    {"CheckBoxSubfolders", "Checked"},
 };
 
 // The name template's keys. They are written only once the template has been used or changed,

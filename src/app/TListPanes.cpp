@@ -250,6 +250,7 @@ void TListPanes::ClearDetails() {
 const QColor TListPanes::MarkColor = QColor(0xB0, 0x00, 0x00);
 
 QString TListPanes::RowRemark(const rename::TPreviewRow& ARow) {
+  if (ARow.State == rename::TRowState::Skipped) return ARow.Reason;  // a folder of the tree not entered
   if (ARow.State == rename::TRowState::Unreadable) {
     const QString remark =
         QStringLiteral("Die Daten der Datei konnten nicht gelesen werden; sie wird nicht umbenannt.");
@@ -306,7 +307,7 @@ QString TListPanes::NewTimeCell(const rename::TPreviewRow& ARow) {
 
 void TListPanes::AppendRow(const rename::TPreviewRow& ARow) {
   ListBox2->addItem(ARow.OldTimeText);
-  ListBox3->addItem(ARow.NewName);
+  ListBox3->addItem(NewNameCell(ARow));
   ListBox4->addItem(NewTimeCell(ARow));
   MarkNewName(ListBox3->count() - 1, ARow);
 }
@@ -318,6 +319,13 @@ void TListPanes::ClearNewColumns() {
 
 void TListPanes::AppendNewName(const QString& AName) { ListBox3->addItem(AName); }
 
+QString TListPanes::NewNameCell(const rename::TPreviewRow& ARow) {
+  // In a tree the file's folder goes in front, as in the name pane; the new name is only the
+  // last part. A folder not entered shows its reason.
+  if (ARow.State == rename::TRowState::Skipped) return ARow.Reason;
+  return rename::RelativeDisplayName(ARow.Folder, ARow.NewName);
+}
+
 void TListPanes::AppendRows(const QList<rename::TPreviewRow>& ARows) {
   QStringList oldTimes, newNames, newTimes;
   oldTimes.reserve(ARows.size());
@@ -325,7 +333,7 @@ void TListPanes::AppendRows(const QList<rename::TPreviewRow>& ARows) {
   newTimes.reserve(ARows.size());
   for (const rename::TPreviewRow& row : ARows) {
     oldTimes.append(row.OldTimeText);
-    newNames.append(row.NewName);
+    newNames.append(NewNameCell(row));
     newTimes.append(NewTimeCell(row));
   }
   const int first = ListBox3->count();

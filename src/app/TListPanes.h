@@ -41,6 +41,9 @@ class TListPanes : public QObject {
   static QString RowRemark(const rename::TPreviewRow& ARow);
   // The new-time cell of a row: empty for a name the run refuses, whose file keeps its time.
   static QString NewTimeCell(const rename::TPreviewRow& ARow);
+  // The new-name cell: the new name, in a tree with the file's folder in front; the reason of a
+  // folder not entered.
+  static QString NewNameCell(const rename::TPreviewRow& ARow);
   static constexpr int RowsPerNotch = 3;
   static constexpr int HandleWidth = 6;
   // The colour of a marked row's text.

@@ -21,8 +21,8 @@ namespace kavio::cli {
 
 const QString ApplyUsageText =
     QStringLiteral(
-        "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--windows-names]\n"
-        "                      [--no-backup] [-y] [--] ORDNER\n"
+        "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-r] [-f tsv|json] [--name SCHEMA]\n"
+        "                      [--windows-names] [--no-backup] [-y] [--] ORDNER\n"
         "\n"
         "Legt ein Backup der Maildateien an (ORDNER/yyyymmdd_hhmmss_EmailBackup.zip), benennt dann\n"
         "jede Datei um und setzt ihre Dateizeit auf das Datum der Mail; fragt vorher\n"
@@ -30,6 +30,9 @@ const QString ApplyUsageText =
         "\n"
         "  -d, --date               Jahr, Monat und Tag dem Dateinamen voranstellen\n"
         "  -s, --sender             den Absender dem Dateinamen voranstellen\n"
+        "  -r, --recursive          Unterordner einbeziehen (wie bei preview): jede Datei wird in\n"
+        "                           ihrem Ordner umbenannt; ein Backup in ORDNER mit den Pfaden unter\n"
+        "                           ORDNER, ein Journal für den ganzen Lauf\n"
         "      --name SCHEMA        eigenes Namensschema statt -d und -s, z. B.\n"
         "                           '{datum:yyyy-MM-dd_HHmm}_{betreff}_{name}' (siehe unten)\n"
         "      --previous-name SCHEMA  ein früher benutztes Namensschema: Namen, die es gebildet\n"
@@ -45,7 +48,9 @@ const QString ApplyUsageText =
         "\n"
         "Ausgabe je Datei: Ergebnis (renamed, redated, unchanged, renamed-date-failed, skipped),\n"
         "alter Name, jetziger Name, neue Zeit, Grund (deutsch), Code (englisch); am Ende eine Zeile\n"
-        "\"summary\". Namen wie bei preview. Ein neuer Name, den schon eine andere Datei hat, bekommt\n"
+        "\"summary\". Mit -r dazu als letzte Spalte der Ordner der Datei unter ORDNER (JSON: folder);\n"
+        "ein ausgelassener Ordner ist eine Zeile skipped mit seinem Grund. Namen wie bei preview. Ein neuer Name, den "
+        "schon eine andere Datei hat, bekommt\n"
         "\" (2)\", \" (3)\", ... vor der Endung; nie wird eine Datei ersetzt.\n"
         "Exit-Status: 0 alle Dateien erledigt, 1 einige übersprungen oder abgebrochen,\n"
         "2 falscher Aufruf oder Backup fehlgeschlagen.\n") +
@@ -53,13 +58,13 @@ const QString ApplyUsageText =
 
 namespace {
 const QString UsageLine = QStringLiteral(
-    "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--windows-names] "
+    "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-r] [-f tsv|json] [--name SCHEMA] [--windows-names] "
     "[--no-backup] [-y] [--] ORDNER (mehr mit --help)");
 
 const QList<TOptionDef> Options = {
-    {'d', "date", false}, {'s', "sender", false},      {'k', "kind", true},     {'f', "format", true},
-    {0, "name", true},    {0, "previous-name", true},  {0, "no-backup", false}, {'y', "yes", false},
-    {'h', "help", false}, {0, "windows-names", false},
+    {'d', "date", false}, {'s', "sender", false},      {'k', "kind", true},       {'f', "format", true},
+    {0, "name", true},    {0, "previous-name", true},  {0, "no-backup", false},   {'y', "yes", false},
+    {'h', "help", false}, {0, "windows-names", false}, {'r', "recursive", false},
 };
 
 // The question is asked on stderr and answered on the input.
@@ -105,14 +110,15 @@ QString NewTimeOf(const rename::TApplyFile& AFile) {
 
 }  // namespace
 
-QString ApplyTsvRow(const rename::TApplyFile& AFile) {
+QString ApplyTsvRow(const rename::TApplyFile& AFile, bool AWithFolder) {
   return StateOf(AFile.Outcome) + QLatin1Char('\t') + EscapedName(AFile.OldNameBytes) + QLatin1Char('\t') +
          EscapedName(AFile.CurrentNameBytes) + QLatin1Char('\t') + NewTimeOf(AFile) + QLatin1Char('\t') +
          EscapedText(ReasonOf(AFile).Text).replace(QLatin1Char('\\'), QLatin1String("\\\\")) + QLatin1Char('\t') +
-         ReasonOf(AFile).Code + QLatin1Char('\n');
+         ReasonOf(AFile).Code + (AWithFolder ? QLatin1Char('\t') + EscapedName(AFile.Folder) : QString()) +
+         QLatin1Char('\n');
 }
 
-QString ApplyJsonRow(const rename::TApplyFile& AFile) {
+QString ApplyJsonRow(const rename::TApplyFile& AFile, bool AWithFolder) {
   QJsonObject object{
       {QStringLiteral("state"), StateOf(AFile.Outcome)},
       {QStringLiteral("new_time"), NewTimeOf(AFile)},
@@ -121,6 +127,7 @@ QString ApplyJsonRow(const rename::TApplyFile& AFile) {
   };
   InsertName(object, QStringLiteral("old_name"), AFile.OldNameBytes);
   InsertName(object, QStringLiteral("current_name"), AFile.CurrentNameBytes);
+  if (AWithFolder) InsertName(object, QStringLiteral("folder"), AFile.Folder);
   return JsonLine(object) + QLatin1Char('\n');
 }
 
@@ -139,6 +146,7 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
   const bool assumeYes = args.Has("yes");
   const bool json = scanArgs.Json;
   const QByteArray& folder = scanArgs.Folder;
+  const bool tree = options.Scan.Recursive;
 
   QTextStream stdinStream(stdin);
   QTextStream& input = AConsole.In ? *AConsole.In : stdinStream;
@@ -154,7 +162,7 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
   rename::TApplyHooks hooks;
   hooks.FileDone = [&](const rename::TApplyFile& AFile) {
     if (AConsole.OutIsTerminal) progress.Clear();
-    AOut << (json ? ApplyJsonRow(AFile) : ApplyTsvRow(AFile)) << Qt::flush;
+    AOut << (json ? ApplyJsonRow(AFile, tree) : ApplyTsvRow(AFile, tree)) << Qt::flush;
   };
   run.SetHooks(hooks);
 
@@ -178,7 +186,7 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
       return ExitOk;
     case rename::TApplyResult::TEnd::NothingToChange:
       // No run, no backup, no journal: each file as it stays, then the summary.
-      for (const auto& file : result.Files) AOut << (json ? ApplyJsonRow(file) : ApplyTsvRow(file));
+      for (const auto& file : result.Files) AOut << (json ? ApplyJsonRow(file, tree) : ApplyTsvRow(file, tree));
       break;
     case rename::TApplyResult::TEnd::Cancelled:
     case rename::TApplyResult::TEnd::Busy:
@@ -190,8 +198,12 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
       break;
   }
   int counts[5] = {0, 0, 0, 0, 0};
+  int skippedFolders = 0;  // folders of a tree not entered: rows of their own, not files
   for (const auto& file : result.Files) {
     switch (file.Outcome) {
+      case rename::TApplyOutcome::FolderSkipped:
+        ++skippedFolders;
+        break;
       case rename::TApplyOutcome::Renamed:
         ++counts[0];
         break;
@@ -211,24 +223,27 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
   const QByteArray archive = QFile::encodeName(result.ArchivePath);
   if (json) {
     QJsonObject summary{{QStringLiteral("summary"), true},
-                        {QStringLiteral("files"), static_cast<int>(result.Files.size())},
+                        {QStringLiteral("files"), static_cast<int>(result.Files.size()) - skippedFolders},
                         {QStringLiteral("renamed"), counts[0]},
                         {QStringLiteral("redated"), counts[1]},
                         {QStringLiteral("unchanged"), counts[2]},
                         {QStringLiteral("skipped"), counts[3]},
                         {QStringLiteral("renamed_date_failed"), counts[4]}};
+    if (skippedFolders > 0) summary.insert(QStringLiteral("skipped_folders"), skippedFolders);
     if (!archive.isEmpty()) InsertName(summary, QStringLiteral("backup"), archive);
     AOut << JsonLine(summary) << '\n';
   } else {
-    AOut << "summary\tfiles=" << result.Files.size() << "\trenamed=" << counts[0] << "\tredated=" << counts[1]
-         << "\tunchanged=" << counts[2] << "\tskipped=" << counts[3];
+    AOut << "summary\tfiles=" << result.Files.size() - skippedFolders << "\trenamed=" << counts[0]
+         << "\tredated=" << counts[1] << "\tunchanged=" << counts[2] << "\tskipped=" << counts[3];
     if (counts[4] > 0) AOut << "\trenamed_date_failed=" << counts[4];
+    if (skippedFolders > 0) AOut << "\tskipped_folders=" << skippedFolders;
     if (!archive.isEmpty()) AOut << "\tbackup=" << EscapedName(archive);
     AOut << '\n';
   }
   AOut.flush();
-  return counts[3] > 0 || counts[4] > 0 || result.OutlookMissing || !result.JournalError.isEmpty() ? ExitSomeFailed
-                                                                                                   : ExitOk;
+  return counts[3] > 0 || counts[4] > 0 || skippedFolders > 0 || result.OutlookMissing || !result.JournalError.isEmpty()
+             ? ExitSomeFailed
+             : ExitOk;
 }
 
 }  // namespace kavio::cli

@@ -20,7 +20,9 @@ extern const QString ApplyUsageText;
 int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, const TConsole& AConsole);
 
 // The output of one file.
-QString ApplyTsvRow(const rename::TApplyFile& AFile);   // with its line break
-QString ApplyJsonRow(const rename::TApplyFile& AFile);  // with its line break
+// With AWithFolder (-r) the file's folder below ORDNER as the last TSV column, in JSON as
+// "folder" and "folder_base64".
+QString ApplyTsvRow(const rename::TApplyFile& AFile, bool AWithFolder = false);   // with its line break
+QString ApplyJsonRow(const rename::TApplyFile& AFile, bool AWithFolder = false);  // with its line break
 
 }  // namespace kavio::cli

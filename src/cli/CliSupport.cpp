@@ -109,6 +109,7 @@ std::optional<int> ReadScanArgs(const TParsedArgs& AArgs, QTextStream& AErr, con
   if (AScanArgs.Scan.Names.Template && (AScanArgs.Scan.UsePreStrg || AScanArgs.Scan.UseFromStrg))
     return UsageError(AErr, QStringLiteral("--name schließt --date und --sender aus"), AUsageLine);
   AScanArgs.Scan.WindowsNames = AArgs.Has("windows-names");
+  AScanArgs.Scan.Recursive = AArgs.Has("recursive");
   if (const auto kind = AArgs.Value("kind")) {
     const auto mailKind = MailKindOf(*kind);
     if (!mailKind) return UsageError(AErr, QStringLiteral("unbekannte Art: ") + EscapedName(*kind), AUsageLine);

@@ -20,11 +20,15 @@ extern const QString PreviewUsageText;
 int RunPreview(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, const TConsole& AConsole);
 
 // The output of one row.
-extern const QString PreviewTsvHeader;                    // with its line break
-QString PreviewTsvRow(const rename::TPreviewRow& ARow);   // with its line break
-QString PreviewJsonRow(const rename::TPreviewRow& ARow);  // with its line break
+// With AWithFolder (a tree, -r) the folder below ORDNER as the last TSV column and as "folder"
+// and "folder_base64" in JSON.
+extern const QString PreviewTsvHeader;                                              // with its line break
+extern const QString PreviewTreeTsvHeader;                                          // the same with the folder column
+QString PreviewTsvRow(const rename::TPreviewRow& ARow, bool AWithFolder = false);   // with its line break
+QString PreviewJsonRow(const rename::TPreviewRow& ARow, bool AWithFolder = false);  // with its line break
 
-// "ok", "unreadable", "vanished", or "refused" for a read mail whose new name apply refuses.
+// "ok", "unreadable", "vanished", "skipped" for a folder not entered, or "refused" for a read mail
+// whose new name apply refuses.
 QString PreviewStateName(const rename::TPreviewRow& ARow);
 
 }  // namespace kavio::cli

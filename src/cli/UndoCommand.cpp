@@ -36,7 +36,10 @@ const QString UndoUsageText = QStringLiteral(
     "  --yes             nicht fragen\n"
     "\n"
     "Ausgabe je Datei, durch Tabulator getrennt: Ergebnis (restored, skipped), Name nach der\n"
-    "Änderung, alter Name, alte Zeit, Grund; am Ende eine Zeile \"summary\". Die Journale liegen in\n"
+    "Änderung, alter Name, alte Zeit, Grund; am Ende eine Zeile \"summary\". Änderungen von\n"
+    "apply -r werden in jedem Unterordner zurückgenommen; deren Dateien stehen mit ihrem Pfad\n"
+    "unter ORDNER da (\"a/b/name\"), eine Datei, deren Ordner seither entfernt oder umbenannt\n"
+    "wurde, wird übersprungen (folder missing). Die Journale liegen in\n"
     "$XDG_STATE_HOME/kavio/journal (Vorgabe ~/.local/state/kavio/journal).\n"
     "Exit-Status wie bei apply.\n");
 
@@ -71,6 +74,8 @@ QString ReasonOf(const rename::TUndoFile& AFile) {
       return QStringLiteral("rename failed: ") + platform::ErrnoCode(AFile.Errno);
     case TUndoOutcome::TimeFailed:
       return QStringLiteral("time failed: ") + platform::ErrnoCode(AFile.Errno);
+    case TUndoOutcome::FolderMissing:
+      return QStringLiteral("folder missing: ") + platform::ErrnoCode(AFile.Errno);
   }
   return {};
 }
@@ -123,8 +128,10 @@ int RunUndo(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, c
     rename::TUndoHooks hooks;
     hooks.FileDone = [&](const rename::TUndoFile& AFile) {
       if (AConsole.OutIsTerminal) progress.Clear();
-      AOut << (AFile.Skipped() ? "skipped" : "restored") << '\t' << EscapedName(AFile.Step.NewName) << '\t'
-           << EscapedName(AFile.Step.OldName) << '\t'
+      // A file of a subfolder (a tree run) by its path below ORDNER.
+      const QByteArray prefix = AFile.Step.Folder.isEmpty() ? QByteArray() : AFile.Step.Folder + '/';
+      AOut << (AFile.Skipped() ? "skipped" : "restored") << '\t' << EscapedName(prefix + AFile.Step.NewName) << '\t'
+           << EscapedName(prefix + AFile.Step.OldName) << '\t'
            << (AFile.Outcome == rename::TUndoOutcome::Restored ? IsoTimeNs(AFile.Step.OldTime) : QString()) << '\t'
            << EscapedText(ReasonOf(AFile)) << Qt::endl;
     };

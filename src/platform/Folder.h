@@ -33,12 +33,29 @@ using TDeviceMap = std::function<std::uint64_t(std::uint64_t ADevice)>;
 std::uint64_t DeviceOf(const struct stat& AStat);
 void SetDeviceMap(TDeviceMap AMap);
 
+// Opens the folder ARelative ("a/b", no "." or ".." parts) below the folder ADirFd one part at a
+// time, never following a symbolic link (openat with O_DIRECTORY | O_NOFOLLOW). An empty
+// ARelative opens ADirFd itself again. AError gets 0 or the errno.
+TFd OpenFolderBelow(int ADirFd, const QByteArray& ARelative, int& AError);
+
+// What a folder holds besides "." and "..", by kind; hidden names (starting with ".") are left
+// out unless asked for.
+struct TFolderEntries {
+  QList<QByteArray> Files;    // plain regular files
+  QList<QByteArray> Folders;  // folders
+  QList<QByteArray> Links;    // symbolic links
+  int Error = 0;              // the errno when the folder could not be read (to its end)
+};
+
 class TFolder {
  public:
   TFolder() = default;
   // Opens the folder APath (symbolic links followed). A trailing "/" is dropped from the path
   // kept for display and for PathOf (the root "/" stays as it is).
   explicit TFolder(const QByteArray& APath);
+  // The folder ARelative below this one (see OpenFolderBelow); its path is this one's with
+  // ARelative added. Not open when a part is missing, a link or no folder (Error() tells).
+  TFolder Below(const QByteArray& ARelative) const;
 
   bool IsOpen() const { return FFd.IsValid(); }
   // The errno of a failed open; 0 when the folder is open.
@@ -55,7 +72,11 @@ class TFolder {
   QList<QByteArray> RegularFileNames(THidden AHidden = THidden::Skip) const;
   // Every name of the folder but "." and "..", hidden ones included.
   QList<QByteArray> AllNames() const;
+  // Its files, folders and links, in the order of the folder.
+  TFolderEntries Entries(THidden AHidden = THidden::Skip) const;
 
+  // A name may also be a path below the folder ("a/b/x.eml"): its folders are then opened one
+  // part at a time without following a link (OpenFolderBelow), for Stat and OpenForReading.
   // fstatat without following a symbolic link: 0 or the errno.
   int Stat(const QByteArray& AName, struct stat& AStat) const;
   // Opens a file for reading without following a symbolic link and without blocking on a FIFO
@@ -72,6 +93,10 @@ class TFolder {
   int SetLastWriteTime(const QByteArray& AName, const timespec& ATime) const;
 
  private:
+  // The folder of a path name and its last part: this folder's descriptor, or one opened below
+  // it (kept in AHold); -1 with AError set when a part cannot be opened.
+  int ParentOf(const QByteArray& AName, TFd& AHold, QByteArray& ALast, int& AError) const;
+
   TFd FFd;
   QByteArray FPath;
   int FError = EBADF;

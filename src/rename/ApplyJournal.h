@@ -19,6 +19,8 @@ struct TFileTimeNs {
 
 // One file's change, as it is about to be made.
 struct TJournalStep {
+  // The file's folder below the run's folder ("a/b", a tree run); empty for the run's folder.
+  QByteArray Folder;
   QByteArray OldName;   // the name's bytes before the change
   QByteArray NewName;   // the name's bytes after it; equal to OldName when only the time changes
   TFileTimeNs OldTime;  // the last-write time before the change

@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <cerrno>
@@ -141,6 +142,7 @@ bool IsDateRefusal(int AErrno) {
 // A row of a scan where nothing changes, as the run reports the file.
 TApplyFile UntouchedFile(const TPreviewRow& ARow) {
   TApplyFile file;
+  file.Folder = ARow.Folder;
   file.OldNameBytes = ARow.OldNameBytes;
   file.CurrentNameBytes = ARow.OldNameBytes;
   file.NewNameBytes = ARow.NewNameBytes;
@@ -159,6 +161,11 @@ TApplyFile UntouchedFile(const TPreviewRow& ARow) {
     case TRowState::Vanished:
       file.Outcome = TApplyOutcome::Vanished;
       break;
+    case TRowState::Skipped:
+      file.Outcome = TApplyOutcome::FolderSkipped;
+      file.Reason = ARow.Reason;
+      file.Code = ARow.ReasonCode;
+      break;
   }
   return file;
 }
@@ -169,9 +176,14 @@ TApplyRun::TApplyRun(TPreviewScan& AScan, report::IReporter& AReporter)
     : FScan(AScan), FReporter(AReporter), FClock([] { return QDateTime::currentDateTime(); }) {}
 
 TScanResult TApplyRun::Scan(const platform::TFolder& AFolder, const TScanOptions& AOptions) {
-  TScanResult result = FHooks.ReadFiles
-                           ? FHooks.ReadFiles()
-                           : FScan.ScanFolder(AFolder, ListMailFileNames(AFolder, MaskOfKind(AOptions.Kind)), AOptions);
+  TScanResult result;
+  if (FHooks.ReadFiles)
+    result = FHooks.ReadFiles();
+  else if (AOptions.Recursive)
+    result =
+        FScan.ScanTree(AFolder, ListMailTree(AFolder, MaskOfKind(AOptions.Kind), QLocale(), AOptions.Tree), AOptions);
+  else
+    result = FScan.ScanFolder(AFolder, ListMailFileNames(AFolder, MaskOfKind(AOptions.Kind)), AOptions);
   if (FHooks.Scanned) FHooks.Scanned(result);
   return result;
 }
@@ -191,7 +203,11 @@ TApplyResult TApplyRun::Execute(const platform::TFolder& AFolder, const QString&
     result.End = TApplyResult::TEnd::Busy;
     return result;
   }
-  const QList<QByteArray> listed = ListMailFileNames(AFolder, MaskOfKind(AOptions.Scan.Kind));
+  // A tree's files as their paths below the folder, for the count, the journal's estimate.
+  const QList<QByteArray> listed =
+      AOptions.Scan.Recursive
+          ? ListMailTree(AFolder, MaskOfKind(AOptions.Scan.Kind), QLocale(), AOptions.Scan.Tree).RelativePaths()
+          : ListMailFileNames(AFolder, MaskOfKind(AOptions.Scan.Kind));
   if (listed.isEmpty()) {
     FReporter.Information(NoFilesText);
     result.End = TApplyResult::TEnd::NoFiles;
@@ -229,7 +245,9 @@ TApplyResult TApplyRun::Execute(const platform::TFolder& AFolder, const QString&
   }
   if (!AOptions.Backup) RemoveBackupLeftovers(AFolder);
   QString archive;
-  if (AOptions.Backup) archive = WriteBackup(AFolder, AOptions.Scan.Kind, FReporter, FClock);
+  if (AOptions.Backup)
+    archive = AOptions.Scan.Recursive ? WriteBackup(AFolder, listed, FReporter, FClock)
+                                      : WriteBackup(AFolder, AOptions.Scan.Kind, FReporter, FClock);
   FReporter.Status(ChangeStatusText);
   if (first) {
     if (FHooks.AddRecentFolder) FHooks.AddRecentFolder(AFolderText);
@@ -258,12 +276,36 @@ TApplyResult TApplyRun::ChangeScanned(const platform::TFolder& AFolder, const TS
   result.OutlookMissing = first.OutlookMissing;
   // The work list is the name pane: the scan's rows, or, when the scan ended early for want of
   // Outlook, the listing alone.
+  // Each entry: the file's folder below AFolder (a tree run) and its name; a folder of the tree
+  // that is not entered is an entry of its own (its reason in SkippedRows).
   QList<QByteArray> names;
+  QList<QByteArray> folders;
+  QHash<qsizetype, TPreviewRow> skippedRows;
   if (first.OutlookMissing) {
-    names = ListMailFileNames(AFolder, MaskOfKind(AOptions.Kind));
+    if (AOptions.Recursive) {
+      const TTreeListing tree = ListMailTree(AFolder, MaskOfKind(AOptions.Kind), QLocale(), AOptions.Tree);
+      for (const TTreeFolder& folder : tree.Folders) {
+        if (folder.Skipped()) {
+          skippedRows.insert(names.size(), SkippedFolderRow(folder));
+          names.append(QByteArray());
+          folders.append(folder.Relative);
+        }
+        for (const QByteArray& name : folder.Names) {
+          names.append(name);
+          folders.append(folder.Relative);
+        }
+      }
+    } else {
+      names = ListMailFileNames(AFolder, MaskOfKind(AOptions.Kind));
+    }
   } else {
-    for (const auto& row : first.Rows) names.append(row.OldNameBytes);
+    for (const auto& row : first.Rows) {
+      if (row.State == TRowState::Skipped) skippedRows.insert(names.size(), row);
+      names.append(row.OldNameBytes);
+      folders.append(row.Folder);
+    }
   }
+  if (folders.size() < names.size()) folders.resize(names.size());
   if (FHooks.ChangeStarted) FHooks.ChangeStarted();
   const int count = static_cast<int>(names.size());  // fixed: the folder is not re-read meanwhile
   result.Files.reserve(count);
@@ -276,14 +318,38 @@ TApplyResult TApplyRun::ChangeScanned(const platform::TFolder& AFolder, const TS
       return result;
     }
   }
-  const TNameRules rules = NameRulesOf(AFolder, AOptions);
+  // The folder of the files at hand, its rules and the names it has; a tree run opens each
+  // subfolder below AFolder (never through a link) when its first file is due.
+  QByteArray relative;
+  platform::TFolder subfolder;
+  const platform::TFolder* folder = &AFolder;
+  TNameRules rules = NameRulesOf(AFolder, AOptions);
   TNameClaims claims = TNameClaims::OfFolder(AFolder, rules.CaseInsensitive);
-  const qsizetype folderBytes = AOptions.Names.Template ? FolderPathBytes(AFolder.Path()) : 0;
+  qsizetype folderBytes = AOptions.Names.Template ? FolderPathBytes(AFolder.Path()) : 0;
+  const auto enter = [&](const QByteArray& ARelative) {
+    relative = ARelative;
+    if (ARelative.isEmpty()) {
+      folder = &AFolder;
+    } else {
+      subfolder = AFolder.Below(ARelative);
+      folder = &subfolder;
+    }
+    rules = NameRulesOf(*folder, AOptions);
+    claims = TNameClaims::OfFolder(*folder, rules.CaseInsensitive);
+    folderBytes = AOptions.Names.Template ? FolderPathBytes(folder->Path()) : 0;
+  };
   int failuresInRow = 0;
   int lastFailure = 0;
   for (int i = 0; i < count; ++i) {
+    if (const auto skipped = skippedRows.constFind(i); skipped != skippedRows.cend()) {
+      TApplyFile file = UntouchedFile(*skipped);
+      if (FHooks.FileDone) FHooks.FileDone(file);
+      result.Files.append(std::move(file));
+      continue;
+    }
     if (result.Stopped) {
       TApplyFile file;
+      file.Folder = folders[i];
       file.OldNameBytes = file.CurrentNameBytes = names[i];
       file.OldName = file.CurrentName = platform::DisplayName(names[i]);
       file.Outcome = TApplyOutcome::NotTried;
@@ -294,9 +360,25 @@ TApplyResult TApplyRun::ChangeScanned(const platform::TFolder& AFolder, const TS
       continue;
     }
     FReporter.Status(ChangeProgressText(i + 1, count));
+    if (folders[i] != relative) enter(folders[i]);
     TApplyFile file;
+    if (!folder->IsOpen()) {
+      // The subfolder was removed or renamed since the scan: its files are not there.
+      file.Folder = relative;
+      file.OldNameBytes = file.CurrentNameBytes = names[i];
+      file.OldName = file.CurrentName = platform::DisplayName(names[i]);
+      file.Outcome = TApplyOutcome::Vanished;
+      file.Errno = folder->Error();
+      const TReason reason = ErrnoReason(folder->Error());
+      file.Reason = reason.Text;
+      file.Code = reason.Code;
+      FReporter.Error(VanishedErrorText(RelativeDisplayName(relative, file.OldName)));
+      if (FHooks.FileDone) FHooks.FileDone(file);
+      result.Files.append(std::move(file));
+      continue;
+    }
     try {
-      file = ChangeFile(AFolder, names[i], AOptions, rules, claims, folderBytes);
+      file = ChangeFile(*folder, names[i], AOptions, rules, claims, folderBytes, relative);
     } catch (const TJournalError& e) {
       // The journal could not take this file's step: the file and all after it stay as they are.
       result.JournalError = e.Text() + QStringLiteral(" Die Änderungen enden vor der Datei \"") +
@@ -353,8 +435,9 @@ TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteAr
 
 TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteArray& AOldName,
                                  const TScanOptions& AOptions, const TNameRules& ARules, TNameClaims& AClaims,
-                                 qsizetype AFolderBytes) {
+                                 qsizetype AFolderBytes, const QByteArray& ARelative) {
   TApplyFile file;
+  file.Folder = ARelative;
   file.OldNameBytes = AOldName;
   file.CurrentNameBytes = AOldName;
   file.OldName = platform::DisplayName(AOldName);
@@ -395,6 +478,7 @@ TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteAr
   if (FJournal && (rename || file.MailDate.isValid()) && newName.Refusal == TNameRefusal::None) {
     const struct stat& st = mail.Status;
     TJournalStep step;
+    step.Folder = ARelative;
     step.OldName = file.OldNameBytes;
     step.NewName = newName.Name;
     step.OldTime = {static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int32_t>(st.st_mtim.tv_nsec)};

@@ -49,6 +49,7 @@ enum class TApplyOutcome {
   AccessError,        // a system error of the file operations (plain message); a rename done stays
   RenamedDateFailed,  // "umbenannt, Datum nicht gesetzt": the new name stays, the time is the old
   NotTried,           // the run stopped before this file (a failure of the whole folder): untouched
+  FolderSkipped,      // a folder of the tree that is not entered (Folder, Reason): nothing in it touched
 };
 
 // Whether the file was not fully done (neither renamed nor re-dated nor right already).
@@ -56,6 +57,7 @@ enum class TApplyOutcome {
 bool IsSkipped(TApplyOutcome AOutcome);
 
 struct TApplyFile {
+  QByteArray Folder;        // the file's folder below the chosen one; empty for the chosen folder
   QByteArray OldNameBytes;  // the names' bytes on disk; the QStrings are for display
   QByteArray NewNameBytes;
   QByteArray CurrentNameBytes;
@@ -178,8 +180,10 @@ class TApplyRun {
   // The same within a run: the folder's names as the run has made them so far (see TNameClaims);
   // AFolderBytes: the length of the folder's resolved path, for a name template's path budget
   // (0 without a template), found once for the run.
+  // ARelative: AFolder's path below the chosen folder of a tree run, for the journal.
   TApplyFile ChangeFile(const platform::TFolder& AFolder, const QByteArray& AOldName, const TScanOptions& AOptions,
-                        const TNameRules& ARules, TNameClaims& AClaims, qsizetype AFolderBytes);
+                        const TNameRules& ARules, TNameClaims& AClaims, qsizetype AFolderBytes,
+                        const QByteArray& ARelative = {});
   TApplyFile ChangeFile(const QString& AFolder, const QString& AOldName, const TScanOptions& AOptions);
 
  private:

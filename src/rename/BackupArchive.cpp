@@ -119,9 +119,15 @@ QString BackupErrorText(const archive::TZipError& AError, const QString& AArchiv
 
 QString WriteBackup(const platform::TFolder& AFolder, TMailKind AKind, report::IReporter& AReporter,
                     const std::function<QDateTime()>& AClock) {
+  // The listing leaves hidden files out, the leftovers of a killed backup among them.
+  return WriteBackup(AFolder, ListMailFileNames(AFolder, MaskOfKind(AKind)), AReporter, AClock);
+}
+
+QString WriteBackup(const platform::TFolder& AFolder, const QList<QByteArray>& AFiles, report::IReporter& AReporter,
+                    const std::function<QDateTime()>& AClock) {
   AReporter.Status(BackupStatusText);
   RemoveBackupLeftovers(AFolder);
-  const QList<QByteArray> names = ListMailFileNames(AFolder, MaskOfKind(AKind));
+  const QList<QByteArray>& names = AFiles;
   QDateTime now = WholeSecond(AClock());
   for (int attempt = 0;; ++attempt) {
     const QByteArray archiveName = BackupArchiveName(now);

@@ -59,6 +59,10 @@ QString BackupLeftoverText(const platform::TFolder& AFolder, const QByteArray& A
 // TBackupError with the German text.
 QString WriteBackup(const platform::TFolder& AFolder, TMailKind AKind, report::IReporter& AReporter,
                     const std::function<QDateTime()>& AClock);
+// The backup of a tree run: the files AFiles, paths below AFolder ("a/b/x.eml"), stored under
+// these paths in one archive in AFolder.
+QString WriteBackup(const platform::TFolder& AFolder, const QList<QByteArray>& AFiles, report::IReporter& AReporter,
+                    const std::function<QDateTime()>& AClock);
 // The same on a folder path, with a fixed time stamp to start from.
 QString WriteBackup(const QString& AFolder, TMailKind AKind, report::IReporter& AReporter,
                     const QDateTime& ALocalNow = QDateTime::currentDateTime());

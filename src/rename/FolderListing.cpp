@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rename/FolderListing.h"
 
+#include "platform/ErrnoText.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <QCollator>
 #include <QFile>
+#include <QSet>
 #include <algorithm>
 #include <vector>
 
@@ -78,12 +83,12 @@ void SortByDisplayName(QList<T>& AItems, const QLocale& ALocale, FDisplay ADispl
 void SortFileNames(QStringList& ANames, const QLocale& ALocale) {
   SortByDisplayName(
       ANames, ALocale, [](const QString& AName) { return AName; },
-      [](const QString& A, const QString& B) { return A < B; });
+      [](const QString& ALeft, const QString& ARight) { return ALeft < ARight; });
 }
 
 void SortFileNames(QList<QByteArray>& ANames, const QLocale& ALocale) {
   SortByDisplayName(ANames, ALocale, &platform::DisplayName,
-                    [](const QByteArray& A, const QByteArray& B) { return A < B; });
+                    [](const QByteArray& ALeft, const QByteArray& ARight) { return ALeft < ARight; });
 }
 
 QList<QByteArray> ListMailFileNames(const platform::TFolder& AFolder, const QString& AMask, const QLocale& ALocale) {
@@ -92,6 +97,146 @@ QList<QByteArray> ListMailFileNames(const platform::TFolder& AFolder, const QStr
     if (MatchesMask(platform::DisplayName(name), AMask)) names.append(std::move(name));
   SortFileNames(names, ALocale);
   return names;
+}
+
+QList<QByteArray> TTreeListing::RelativePaths() const {
+  QList<QByteArray> paths;
+  paths.reserve(FileCount);
+  for (const TTreeFolder& folder : Folders)
+    for (const QByteArray& name : folder.Names)
+      paths.append(folder.Relative.isEmpty() ? name : folder.Relative + '/' + name);
+  return paths;
+}
+
+TFolderId FolderIdOf(const struct stat& AStat, const TTreeOptions& AOptions) {
+  return AOptions.Identity
+             ? AOptions.Identity(AStat)
+             : TFolderId{static_cast<std::uint64_t>(AStat.st_dev), static_cast<std::uint64_t>(AStat.st_ino)};
+}
+
+QString FolderLinkText() { return QStringLiteral("Symbolische Verknüpfung auf einen Ordner; ihr wird nicht gefolgt."); }
+
+QString FolderOtherFileSystemText() {
+  return QStringLiteral("Anderes Dateisystem (Einhängepunkt); der Ordner wird nicht durchsucht.");
+}
+
+QString FolderLoopText() {
+  return QStringLiteral("Der Ordner kommt im Baum schon vor (Schleife); er wird nicht noch einmal durchsucht.");
+}
+
+QString FolderTooDeepText(int AMaxDepth) {
+  return QStringLiteral("Mehr als %1 Ordnerebenen tief; der Ordner wird nicht durchsucht.").arg(AMaxDepth);
+}
+
+QString FolderUnreadableText(int AErrno) {
+  return QStringLiteral("Der Ordner kann nicht gelesen werden: ") + platform::ErrnoText(AErrno);
+}
+
+namespace {
+
+struct TTreeWalk {
+  const QString& Mask;
+  const QLocale& Locale;
+  const TTreeOptions& Options;
+  TFolderId Top;
+  QSet<QByteArray> Seen;  // device and inode of every folder walked, as bytes
+  TTreeListing Listing;
+
+  TFolderId IdOf(const struct stat& AStat) const { return FolderIdOf(AStat, Options); }
+  static QByteArray Key(const TFolderId& AId) {
+    return QByteArray::number(static_cast<qulonglong>(AId.Device)) + ':' +
+           QByteArray::number(static_cast<qulonglong>(AId.Inode));
+  }
+  void Skip(const QByteArray& ARelative, const QString& AReason, const QString& ACode) {
+    TTreeFolder folder;
+    folder.Relative = ARelative;
+    folder.Reason = AReason;
+    folder.Code = ACode;
+    Listing.Folders.append(std::move(folder));
+  }
+
+  // The folder AFolder (open, its identity checked) with its files, then each subfolder.
+  void Walk(const platform::TFolder& AFolder, const QByteArray& ARelative, const TFolderId& AId, int ADepth) {
+    const platform::TFolderEntries entries = AFolder.Entries();
+    if (entries.Error != 0) {
+      Skip(ARelative, FolderUnreadableText(entries.Error),
+           QStringLiteral("folder-unreadable:") + platform::ErrnoCode(entries.Error));
+      return;
+    }
+    TTreeFolder folder;
+    folder.Relative = ARelative;
+    folder.Device = AId.Device;
+    folder.Inode = AId.Inode;
+    for (const QByteArray& name : entries.Files)
+      if (MatchesMask(platform::DisplayName(name), Mask)) folder.Names.append(name);
+    SortFileNames(folder.Names, Locale);
+    const qint64 prefix = ARelative.isEmpty() ? 0 : ARelative.size() + 1;
+    for (const QByteArray& name : folder.Names) Listing.NameBytes += prefix + name.size();
+    Listing.FileCount += folder.Names.size();
+    Listing.Folders.append(std::move(folder));
+
+    // Subfolders and links to folders, in the byte order of their names.
+    struct TChild {
+      QByteArray Name;
+      bool Link;
+    };
+    std::vector<TChild> children;
+    for (const QByteArray& name : entries.Folders) children.push_back({name, false});
+    for (const QByteArray& name : entries.Links) {
+      // Whether the link leads to a folder: asked of the link's target, which is not entered.
+      struct stat st {};
+      if (::fstatat(AFolder.Fd(), name.constData(), &st, 0) == 0 && S_ISDIR(st.st_mode))
+        children.push_back({name, true});
+    }
+    std::sort(children.begin(), children.end(),
+              [](const TChild& ALeft, const TChild& ARight) { return ALeft.Name < ARight.Name; });
+    for (const TChild& child : children) {
+      const QByteArray relative = ARelative.isEmpty() ? child.Name : ARelative + '/' + child.Name;
+      if (child.Link) {
+        Skip(relative, FolderLinkText(), QStringLiteral("folder-symlink"));
+        continue;
+      }
+      if (ADepth + 1 > Options.MaxDepth) {
+        Skip(relative, FolderTooDeepText(Options.MaxDepth), QStringLiteral("folder-too-deep"));
+        continue;
+      }
+      const platform::TFolder sub = AFolder.Below(child.Name);
+      if (!sub.IsOpen()) {
+        Skip(relative, FolderUnreadableText(sub.Error()),
+             QStringLiteral("folder-unreadable:") + platform::ErrnoCode(sub.Error()));
+        continue;
+      }
+      struct stat st {};
+      if (::fstat(sub.Fd(), &st) != 0) {
+        Skip(relative, FolderUnreadableText(errno), QStringLiteral("folder-unreadable:") + platform::ErrnoCode(errno));
+        continue;
+      }
+      const TFolderId id = IdOf(st);
+      if (id.Device != Top.Device) {
+        Skip(relative, FolderOtherFileSystemText(), QStringLiteral("folder-other-filesystem"));
+        continue;
+      }
+      if (Seen.contains(Key(id))) {
+        Skip(relative, FolderLoopText(), QStringLiteral("folder-loop"));
+        continue;
+      }
+      Seen.insert(Key(id));
+      Walk(sub, relative, id, ADepth + 1);
+    }
+  }
+};
+
+}  // namespace
+
+TTreeListing ListMailTree(const platform::TFolder& ATop, const QString& AMask, const QLocale& ALocale,
+                          const TTreeOptions& AOptions) {
+  TTreeWalk walk{AMask, ALocale, AOptions, {}, {}, {}};
+  struct stat st {};
+  if (!ATop.IsOpen() || ::fstat(ATop.Fd(), &st) != 0) return {};
+  walk.Top = walk.IdOf(st);
+  walk.Seen.insert(TTreeWalk::Key(walk.Top));
+  walk.Walk(ATop, {}, walk.Top, 0);
+  return std::move(walk.Listing);
 }
 
 QStringList ListMailFiles(const QString& AFolder, const QString& AMask, const QLocale& ALocale) {

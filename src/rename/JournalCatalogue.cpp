@@ -68,9 +68,16 @@ QByteArray JournalDirectory() {
 }
 
 bool HoldsStepFile(int ADirFd, const TJournalStep& AStep, bool ADeviceChanged) {
+  // A step of a tree run: its file is in a subfolder, opened without following a link.
+  platform::TFd sub;
+  if (!AStep.Folder.isEmpty()) {
+    int error = 0;
+    sub = platform::OpenFolderBelow(ADirFd, AStep.Folder, error);
+    if (!sub) return false;
+  }
   struct stat st {};
-  if (::fstatat(ADirFd, AStep.NewName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<std::int64_t>(st.st_size) != AStep.Size)
+  if (::fstatat(sub ? sub.Get() : ADirFd, AStep.NewName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode) || static_cast<std::int64_t>(st.st_size) != AStep.Size)
     return false;
   if (!ADeviceChanged)
     return platform::DeviceOf(st) == AStep.Device && static_cast<std::uint64_t>(st.st_ino) == AStep.Inode;
@@ -121,10 +128,11 @@ TJournalList ListJournals(const TFolderIdentity& AFolder, const QByteArray& ADir
       }
     }
   }
-  std::sort(list.Runs.begin(), list.Runs.end(), [](const TJournalRun& A, const TJournalRun& B) {
-    if (A.Started.Seconds != B.Started.Seconds) return A.Started.Seconds > B.Started.Seconds;
-    if (A.Started.Nanoseconds != B.Started.Nanoseconds) return A.Started.Nanoseconds > B.Started.Nanoseconds;
-    return A.File > B.File;
+  std::sort(list.Runs.begin(), list.Runs.end(), [](const TJournalRun& ALeft, const TJournalRun& ARight) {
+    if (ALeft.Started.Seconds != ARight.Started.Seconds) return ALeft.Started.Seconds > ARight.Started.Seconds;
+    if (ALeft.Started.Nanoseconds != ARight.Started.Nanoseconds)
+      return ALeft.Started.Nanoseconds > ARight.Started.Nanoseconds;
+    return ALeft.File > ARight.File;
   });
   list.Problems.sort();
   return list;

@@ -108,6 +108,14 @@ bool ValidName(const QByteArray& AName) {
          AName.size() <= NAME_MAX;
 }
 
+bool ValidFolder(const QByteArray& AFolder) {
+  if (AFolder.isEmpty()) return true;
+  if (AFolder.size() > PATH_MAX) return false;
+  for (const QByteArray& part : AFolder.split('/'))
+    if (!ValidName(part)) return false;
+  return true;
+}
+
 TFileTimeNs Now() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);

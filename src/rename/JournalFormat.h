@@ -10,11 +10,15 @@
 //   1 head:    u32 format version, u64 folder device, u64 folder inode, folder path, start time,
 //              i64 process id
 //   2 step:    (version 2: u32 step number,) old name, new name, old time, new time,
-//              u8 changes time, u64 device, u64 inode, i64 size
+//              u8 changes time, u64 device, u64 inode, i64 size,
+//              (version 3:) the file's folder below the run's folder ("a/b", empty for the
+//              folder itself)
 //   3 end of the run
 //   4 outcome: u32 step number, u8 1 done / 2 failed                       (version 2)
 //   5 undone:  u32 step number, written by the undo that took the step back  (version 2)
-// Format 1 has kinds 1 to 3 and numbers its steps by their order. From format 2 on a reader
+// Format 3 adds the step's folder, so that a run over a folder tree is taken back in every
+// subfolder; a program that knows format 2 refuses it rather than look for the files in the
+// wrong folder. Format 1 has kinds 1 to 3 and numbers its steps by their order. From format 2 on a reader
 // takes the fields it knows and passes over more bytes at the end of a body, so that a later
 // version can add a field to a record; a new kind of record needs a new format version.
 
@@ -31,10 +35,10 @@ namespace kavio::rename::journal {
 
 inline constexpr char Magic[] = "KAVIOJNL";
 inline constexpr qsizetype MagicSize = 8;
-inline constexpr std::uint32_t FormatVersion = 2;
+inline constexpr std::uint32_t FormatVersion = 3;
 inline constexpr qsizetype FrameSize = 8;
-// A body holds at most two names of NAME_MAX bytes and the folder's path.
-inline constexpr std::uint32_t MaxBody = 2 * PATH_MAX + 1024;
+// A body holds at most two names of NAME_MAX bytes and the folder's path, or a step's folder.
+inline constexpr std::uint32_t MaxBody = 3 * PATH_MAX + 1024;
 inline constexpr char KindHead = 1;
 inline constexpr char KindStep = 2;
 inline constexpr char KindEnd = 3;
@@ -101,6 +105,8 @@ class TBodyReader {
 bool ValidTime(const TFileTimeNs& ATime);
 // A name that stands for a file inside the folder.
 bool ValidName(const QByteArray& AName);
+// A folder below the run's folder: empty, or names joined by "/" (no ".", "..", empty part).
+bool ValidFolder(const QByteArray& AFolder);
 TFileTimeNs Now();
 
 // The first part of a journal's file name: FNV-1a over the folder's identity. The head inside

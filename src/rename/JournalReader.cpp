@@ -114,8 +114,9 @@ TJournalRun ParseJournal(const QByteArray& AData, const QByteArray& APath) {
           step.Device = in.Get<std::uint64_t>();
           step.Inode = in.Get<std::uint64_t>();
           step.Size = in.Get<std::int64_t>();
-          if (!ValidName(step.OldName) || !ValidName(step.NewName) || !ValidTime(step.OldTime) ||
-              !ValidTime(step.NewTime) || step.Size < 0)
+          if (run.Version >= 3) step.Folder = in.Bytes();
+          if (!ValidName(step.OldName) || !ValidName(step.NewName) || !ValidFolder(step.Folder) ||
+              !ValidTime(step.OldTime) || !ValidTime(step.NewTime) || step.Size < 0)
             throw refuse(recordName + QStringLiteral(": Werte außerhalb des Bereichs."));
           if (byNumber.contains(number))
             throw refuse(recordName + QStringLiteral(": Schritt %1 ist doppelt.").arg(number));

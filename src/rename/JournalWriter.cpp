@@ -45,7 +45,7 @@ QByteArray UsableDirectory(const QByteArray& AConfigured, const TFolderIdentity&
 }
 
 // A step record's bytes besides its two names.
-constexpr qint64 StepRecordFixed = FrameSize + 1 + 4 + 2 * 4 + 2 * 12 + 1 + 3 * 8;
+constexpr qint64 StepRecordFixed = FrameSize + 1 + 4 + 3 * 4 + 2 * 12 + 1 + 3 * 8;
 constexpr qint64 HeadReserve = 2 * PATH_MAX + 128;
 
 }  // namespace
@@ -205,12 +205,13 @@ void TJournalWriter::Record(const TJournalStep& AStep) {
   FOpenStep = false;
   // A step that changes nothing needs no way back.
   if (AStep.OldName == AStep.NewName && (!AStep.ChangesTime || AStep.OldTime == AStep.NewTime)) return;
-  if (!ValidName(AStep.OldName) || !ValidName(AStep.NewName) || !ValidTime(AStep.OldTime) || !ValidTime(AStep.NewTime))
+  if (!ValidName(AStep.OldName) || !ValidName(AStep.NewName) || !ValidFolder(AStep.Folder) ||
+      !ValidTime(AStep.OldTime) || !ValidTime(AStep.NewTime))
     throw TJournalError(QStringLiteral("Ein Journaleintrag mit ungültigen Werten für \"") + Decoded(AStep.OldName) +
                         QStringLiteral("\"."));
   if (!FFd) Open();
   QByteArray body;
-  body.reserve(64 + AStep.OldName.size() + AStep.NewName.size());
+  body.reserve(64 + AStep.OldName.size() + AStep.NewName.size() + AStep.Folder.size());
   body.append(KindStep);
   Put<std::uint32_t>(body, FSteps);  // the number of this step
   PutBytes(body, AStep.OldName);
@@ -221,6 +222,7 @@ void TJournalWriter::Record(const TJournalStep& AStep) {
   Put<std::uint64_t>(body, AStep.Device);
   Put<std::uint64_t>(body, AStep.Inode);
   Put<std::int64_t>(body, AStep.Size);
+  PutBytes(body, AStep.Folder);
   // Room for the step, its outcome and the run's end, so that neither of these two can fail
   // for want of room once the file is changed.
   const qsizetype needed = FUsed + FrameSize + body.size() + MarkRecordSize + FrameSize + 1;

@@ -13,7 +13,11 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace kavio::rename {
 
@@ -62,13 +66,15 @@ TRowName FormRowName(const QByteArray& AOldName, const mime::TIdMessage& AHeader
   return name;
 }
 
-TPreviewScan::TPreviewScan(extract::TFormViewMail& AViewMail, report::IReporter& AReporter, QLocale ALocale)
-    : FViewMail(AViewMail), FReporter(AReporter), FLocale(std::move(ALocale)) {}
+TPreviewScan::TPreviewScan(extract::TFormViewMail& AViewMail, report::IReporter& AReporter, const QLocale& ALocale)
+    : FViewMail(AViewMail), FReporter(AReporter), FLocale(ALocale) {}
 
 TScanResult TPreviewScan::ReadFolder(const QByteArray& AFolder, const TScanOptions& AOptions,
                                      const TRowHandler& AOnRow) {
   const platform::TFolder folder(AFolder);
   RemoveBackupLeftovers(folder);  // what a killed backup left is not shown
+  if (AOptions.Recursive)
+    return ScanTree(folder, ListMailTree(folder, MaskOfKind(AOptions.Kind), FLocale, AOptions.Tree), AOptions, AOnRow);
   return ScanFolder(folder, ListMailFileNames(folder, MaskOfKind(AOptions.Kind), FLocale), AOptions, AOnRow);
 }
 
@@ -169,7 +175,8 @@ TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, con
 }
 
 TScanResult TPreviewScan::ScanFolder(const platform::TFolder& AFolder, const QList<QByteArray>& ANames,
-                                     const TScanOptions& AOptions, const TRowHandler& AOnRow) {
+                                     const TScanOptions& AOptions, const TRowHandler& AOnRow,
+                                     const QByteArray& ARelative) {
   TScanResult result;
   platform::ReloadLocalZone();  // a zone changed since the last scan counts from this one on
   if (AOptions.Kind == TMailKind::MsgOutlook && !FViewMail.ConnectOutLook()) {
@@ -205,10 +212,127 @@ TScanResult TPreviewScan::ScanFolder(const platform::TFolder& AFolder, const QLi
   for (qsizetype i = 0; i < ANames.size(); ++i) {
     const QByteArray& name = ANames[i];
     TPreviewRow row = ScanFile(name, files.Take(size_t(i)), AOptions, rules, claims, folderBytes);
+    row.Folder = ARelative;
     if (row.State == TRowState::Unreadable) ++result.UnreadableCount;
     if (row.State == TRowState::Vanished) ++result.VanishedCount;
     if (AOnRow) AOnRow(row);
     result.Rows.append(std::move(row));
+  }
+  if (AOptions.Kind == TMailKind::MsgOutlook) FViewMail.DisConnectOutlook();
+  return result;
+}
+
+TPreviewRow SkippedFolderRow(const TTreeFolder& AFolder) {
+  TPreviewRow row;
+  row.Folder = AFolder.Relative;
+  row.State = TRowState::Skipped;
+  row.Reason = AFolder.Reason;
+  row.ReasonCode = AFolder.Code;
+  return row;
+}
+
+QString RelativeDisplayName(const QByteArray& AFolder, const QString& AName) {
+  if (AFolder.isEmpty()) return AName;
+  const QString folder = platform::DisplayName(AFolder);
+  return AName.isEmpty() ? folder : folder + QLatin1Char('/') + AName;
+}
+
+TScanResult TPreviewScan::ScanTree(const platform::TFolder& AFolder, const TTreeListing& AListing,
+                                   const TScanOptions& AOptions, const TRowHandler& AOnRow) {
+  TScanResult result;
+  platform::ReloadLocalZone();
+  if (AOptions.Kind == TMailKind::MsgOutlook && !FViewMail.ConnectOutLook()) {
+    FReporter.Warning(OutlookMissingWarning);
+    result.OutlookMissing = true;
+    return result;
+  }
+  result.Rows.reserve(AListing.FileCount + AListing.Folders.size());
+  // Every file of the tree read ahead across the folders as in one folder. Each folder is opened
+  // once below AFolder (no link followed), by the first reader that needs it; it is closed when
+  // the rows have moved past it, so only the folders within the read-ahead window stay open.
+  // The rows are formed here, folder by folder, with each folder's rules and names.
+  std::vector<int> folderOf;
+  std::vector<const QByteArray*> nameOf;
+  folderOf.reserve(size_t(AListing.FileCount));
+  nameOf.reserve(size_t(AListing.FileCount));
+  for (qsizetype f = 0; f < AListing.Folders.size(); ++f)
+    for (const QByteArray& name : AListing.Folders[f].Names) {
+      folderOf.push_back(int(f));
+      nameOf.push_back(&name);
+    }
+  std::mutex openMutex;
+  std::map<int, std::shared_ptr<const platform::TFolder>> open;
+  const auto folderAt = [&](int AIndex) {
+    const std::lock_guard lock(openMutex);
+    auto& slot = open[AIndex];
+    if (!slot) slot = std::make_shared<const platform::TFolder>(AFolder.Below(AListing.Folders[AIndex].Relative));
+    return slot;
+  };
+  constexpr size_t FewFiles = 16;
+  const unsigned helpers = AOptions.ReadAhead && AOptions.Kind != TMailKind::MsgOutlook && nameOf.size() > FewFiles
+                               ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1
+                               : 0;
+  TReadAhead<TMailFile> files(
+      nameOf.size(),
+      [&](size_t AIndex) {
+        const std::shared_ptr<const platform::TFolder> folder = folderAt(folderOf[AIndex]);
+        TMailFile file = ReadMailFile(*folder, *nameOf[AIndex], AOptions.Kind);
+        if (AOptions.Names.Template && file.Header) {
+          file.Header->Subject();
+          file.Header->To();
+        }
+        return file;
+      },
+      helpers);
+  const auto add = [&](TPreviewRow ARow) {
+    if (ARow.State == TRowState::Unreadable) ++result.UnreadableCount;
+    if (ARow.State == TRowState::Vanished) ++result.VanishedCount;
+    if (ARow.State == TRowState::Skipped) ++result.SkippedFolderCount;
+    if (AOnRow) AOnRow(ARow);
+    result.Rows.append(std::move(ARow));
+  };
+  size_t next = 0;  // the index of the folder's first file
+  for (qsizetype f = 0; f < AListing.Folders.size(); ++f) {
+    const TTreeFolder& entry = AListing.Folders[f];
+    if (entry.Skipped()) {
+      add(SkippedFolderRow(entry));
+      continue;
+    }
+    if (entry.Names.isEmpty()) continue;
+    const size_t first = next;
+    next += size_t(entry.Names.size());
+    {
+      const std::lock_guard lock(openMutex);
+      open.erase(open.begin(), open.lower_bound(int(f)));  // the rows are past those folders
+    }
+    const std::shared_ptr<const platform::TFolder> opened = folderAt(int(f));
+    const platform::TFolder& folder = *opened;
+    struct stat st {};
+    const int error = !folder.IsOpen() ? folder.Error() : ::fstat(folder.Fd(), &st) != 0 ? errno : 0;
+    if (error != 0 || FolderIdOf(st, AOptions.Tree) != TFolderId{entry.Device, entry.Inode}) {
+      // The folder was removed or replaced since the listing: its files are gone, a row each
+      // (the rows stay in step with the listing).
+      const int why = error != 0 ? error : ENOENT;
+      for (qsizetype i = 0; i < entry.Names.size(); ++i) {
+        files.Take(first + size_t(i));
+        TPreviewRow row;
+        row.Folder = entry.Relative;
+        row.OldNameBytes = row.NewNameBytes = entry.Names[i];
+        row.OldName = platform::DisplayName(entry.Names[i]);
+        row.Reason = FolderUnreadableText(why);
+        row.ReasonCode = QStringLiteral("vanished:") + platform::ErrnoCode(why);
+        add(std::move(row));
+      }
+      continue;
+    }
+    const TNameRules rules = NameRulesOf(folder, AOptions);
+    TNameClaims claims = TNameClaims::OfFolder(folder, rules.CaseInsensitive);
+    const qsizetype folderBytes = AOptions.Names.Template ? FolderPathBytes(folder.Path()) : 0;
+    for (qsizetype i = 0; i < entry.Names.size(); ++i) {
+      TPreviewRow row = ScanFile(entry.Names[i], files.Take(first + size_t(i)), AOptions, rules, claims, folderBytes);
+      row.Folder = entry.Relative;
+      add(std::move(row));
+    }
   }
   if (AOptions.Kind == TMailKind::MsgOutlook) FViewMail.DisConnectOutlook();
   return result;

@@ -6,6 +6,7 @@
 #include "extract/TFormViewMail.h"
 #include "mime/MimeHeader.h"
 #include "platform/Folder.h"
+#include "rename/FolderListing.h"
 #include "rename/NameClaims.h"
 #include "rename/NameRule.h"
 #include "rename/NameTemplate.h"
@@ -40,16 +41,24 @@ struct TScanOptions {
   // "Namen auch für Windows-Datenträger tauglich machen": the Windows rules for names on every
   // file system (on FAT, exFAT, NTFS and SMB they hold anyway).
   bool WindowsNames = false;
+  // "Unterordner einbeziehen": the folder and every folder below it (see ListMailTree); each file
+  // stays in its own folder.
+  bool Recursive = false;
+  TTreeOptions Tree = {};
 };
 
 enum class TRowState {
   Read,        // the mail was read
   Unreadable,  // the reader failed: the name stays, the new time is empty
   Vanished,    // the file was gone when its turn came: all cells but the name are empty
+  Skipped,     // a folder of the tree that is not entered (Folder, Reason); no file, no name
 };
 
 // One row of the four panes, and what the apply run needs of it.
 struct TPreviewRow {
+  // The file's folder below the chosen one ("a/b"; empty for the chosen folder itself), or the
+  // folder of a Skipped row.
+  QByteArray Folder;
   QByteArray OldNameBytes;  // the file's name as it is on disk
   QByteArray NewNameBytes;  // the new name's bytes
   QString OldName;          // name pane (OldNameBytes decoded for display)
@@ -102,7 +111,14 @@ struct TScanResult {
   bool OutlookMissing = false;  // the Outlook route found no Outlook: the scan ended early
   int UnreadableCount = 0;
   int VanishedCount = 0;
+  int SkippedFolderCount = 0;  // folders of the tree that were not entered
 };
+
+// A skipped folder of a tree listing as a row.
+TPreviewRow SkippedFolderRow(const TTreeFolder& AFolder);
+// A row's path below the chosen folder for display: "a/b/name" (the name alone in the chosen
+// folder; the folder alone for a Skipped row).
+QString RelativeDisplayName(const QByteArray& AFolder, const QString& AName);
 
 // One mail file of a folder as the scan and the apply run read it.
 struct TMailFile {
@@ -126,7 +142,7 @@ class TPreviewScan {
  public:
   using TRowHandler = std::function<void(const TPreviewRow&)>;
 
-  TPreviewScan(extract::TFormViewMail& AViewMail, report::IReporter& AReporter, QLocale ALocale = QLocale());
+  TPreviewScan(extract::TFormViewMail& AViewMail, report::IReporter& AReporter, const QLocale& ALocale = QLocale());
 
   // Lists the folder given by its path's bytes (a path that need not be UTF-8) with the mask of
   // the kind, then scans the files.
@@ -135,8 +151,14 @@ class TPreviewScan {
   // Scans the given file names of AFolder, in order: one row each. AOnRow, when set, is called
   // as each row is complete; warnings go to the reporter at the moment they occur. The names
   // are the files' names as bytes.
+  // ARelative: the folder's path below the chosen one, for the rows of a tree.
   TScanResult ScanFolder(const platform::TFolder& AFolder, const QList<QByteArray>& ANames,
-                         const TScanOptions& AOptions, const TRowHandler& AOnRow = {});
+                         const TScanOptions& AOptions, const TRowHandler& AOnRow = {},
+                         const QByteArray& ARelative = {});
+  // The folders of a tree listing below AFolder, each scanned as ScanFolder does with its own
+  // names, rules and claims; every row carries its folder, a skipped folder is a row of its own.
+  TScanResult ScanTree(const platform::TFolder& AFolder, const TTreeListing& AListing, const TScanOptions& AOptions,
+                       const TRowHandler& AOnRow = {});
   // The same for a folder given by its path's bytes.
   TScanResult ScanNames(const QByteArray& AFolder, const QList<QByteArray>& ANames, const TScanOptions& AOptions,
                         const TRowHandler& AOnRow = {});

@@ -151,9 +151,14 @@ QString UndoInProgressText(const TJournalRun& ARun, const QByteArray& AFolder) {
 }
 
 QString UndoSkipText(const TUndoFile& AFile) {
-  const QString newName = QLatin1Char('"') + Name(AFile.Step.NewName) + QLatin1Char('"');
-  const QString oldName = QLatin1Char('"') + Name(AFile.Step.OldName) + QLatin1Char('"');
+  // A file of a subfolder is named by its path below the run's folder.
+  const QByteArray prefix = AFile.Step.Folder.isEmpty() ? QByteArray() : AFile.Step.Folder + '/';
+  const QString newName = QLatin1Char('"') + Name(prefix + AFile.Step.NewName) + QLatin1Char('"');
+  const QString oldName = QLatin1Char('"') + Name(prefix + AFile.Step.OldName) + QLatin1Char('"');
   switch (AFile.Outcome) {
+    case TUndoOutcome::FolderMissing:
+      return QStringLiteral("Der Ordner \"") + Name(AFile.Step.Folder) + QStringLiteral("\" der Datei ") + newName +
+             QStringLiteral(" wurde seit der Änderung entfernt oder umbenannt; die Datei wird übersprungen.");
     case TUndoOutcome::Restored:
       return {};
     case TUndoOutcome::NotFound:
@@ -306,11 +311,28 @@ TUndoResult TUndoRun::Execute(const QByteArray& AFolder) {
   const auto& steps = result.Run.Steps;
   const int count = static_cast<int>(steps.size());
   result.Files.reserve(count);
+  // The subfolders of a tree run, each opened below the folder (never through a link) when its
+  // first step is due; the steps of one subfolder follow each other.
+  QByteArray subPath;
+  platform::TFd subFd;
+  int subError = 0;
   // The last change first: a name the run freed for a later file is free again for its owner.
   for (int i = 0; i < count; ++i) {
     FReporter.Status(UndoProgressText(i + 1, count));
     const int at = count - 1 - i;
-    TUndoFile file = UndoStep(dirFd, steps[at], result.Run.DeviceChanged);
+    const TJournalStep& step = steps[at];
+    if (!step.Folder.isEmpty() && (!subFd || step.Folder != subPath)) {
+      subPath = step.Folder;
+      subFd = platform::OpenFolderBelow(dirFd, subPath, subError);
+    }
+    TUndoFile file;
+    if (!step.Folder.isEmpty() && !subFd) {
+      file.Step = step;
+      file.Outcome = TUndoOutcome::FolderMissing;
+      file.Errno = subError;
+    } else {
+      file = UndoStep(step.Folder.isEmpty() ? dirFd : subFd.Get(), step, result.Run.DeviceChanged);
+    }
     if (file.Skipped())
       FReporter.Error(UndoSkipText(file));
     else

@@ -28,13 +28,14 @@
 namespace kavio::rename {
 
 enum class TUndoOutcome {
-  Restored,      // old name and old time again (also a file the run had not reached)
-  NotFound,      // skipped: neither name holds the file any more
-  Replaced,      // skipped: another file has the new name, and the old one is not the file either
-  Changed,       // skipped: the file's size or time differ from the journal
-  NameTaken,     // skipped: another file has the old name
-  RenameFailed,  // skipped: renaming back failed for another reason (Errno)
-  TimeFailed,    // the name is back, the old time could not be set (Errno)
+  Restored,       // old name and old time again (also a file the run had not reached)
+  NotFound,       // skipped: neither name holds the file any more
+  Replaced,       // skipped: another file has the new name, and the old one is not the file either
+  Changed,        // skipped: the file's size or time differ from the journal
+  NameTaken,      // skipped: another file has the old name
+  RenameFailed,   // skipped: renaming back failed for another reason (Errno)
+  TimeFailed,     // the name is back, the old time could not be set (Errno)
+  FolderMissing,  // skipped: the file's subfolder was removed or renamed since (Errno)
 };
 
 struct TUndoFile {

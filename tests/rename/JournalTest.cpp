@@ -150,7 +150,7 @@ TEST_F(JournalTest, OnlyDoneAndOpenStepsAreLeftToTakeBack) {
   writer.Record(Steps[2]);  // its outcome never written: a killed run
   writer.EndRun();
   TJournalRun run = ReadJournal(writer.File());
-  EXPECT_EQ(run.Version, 2u);
+  EXPECT_EQ(run.Version, 3u);
   EXPECT_EQ(run.StepCount, 3);
   ASSERT_EQ(run.Steps.size(), 2);
   EXPECT_EQ(run.Steps[0].OldName, "a.eml");

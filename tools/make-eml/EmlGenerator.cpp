@@ -4,6 +4,7 @@
 #include <QByteArrayList>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <stdexcept>
 
 namespace kavio::tools {
@@ -433,7 +434,15 @@ QList<TGeneratedMail> TEmlGenerator::WriteFolder(const QString& AFolder) {
   QByteArray content;
   for (int i = 0; i < FOptions.Count; ++i) {
     TGeneratedMail mail = Next(content);
-    QFile file(QDir(AFolder).filePath(mail.FileName));
+    if (FOptions.Folders > 0) {
+      const int folder = static_cast<int>(static_cast<qint64>(i) * FOptions.Folders / std::max(FOptions.Count, 1));
+      mail.Folder = QStringLiteral("Gruppe %1/Ordner %2")
+                        .arg(folder / 20, 2, 10, QLatin1Char('0'))
+                        .arg(folder, 4, 10, QLatin1Char('0'));
+      if (!QDir(AFolder).mkpath(mail.Folder))
+        throw std::runtime_error("cannot create folder " + QDir(AFolder).filePath(mail.Folder).toStdString());
+    }
+    QFile file(QDir(AFolder).filePath(mail.Folder.isEmpty() ? mail.FileName : mail.Folder + '/' + mail.FileName));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size() ||
         !file.flush() || !file.setFileTime(mail.FileTime, QFileDevice::FileModificationTime))
       throw std::runtime_error("cannot write " + file.fileName().toStdString() + ": " +

@@ -32,10 +32,15 @@ struct TEmlOptions {
   quint32 Seed = 1;
   // Mixed: each mail gets CRLF or LF.
   TLineEnding LineEnding = TLineEnding::CrLf;
+  // 0: every mail in the folder itself. Else the mails spread evenly over this many folders in
+  // a tree of three levels: the folder, "Gruppe NN" below it (up to 20 folders each), "Ordner
+  // NNNN" below those (a file name is unique within the whole tree).
+  int Folders = 0;
 };
 
 // What one generated mail holds.
 struct TGeneratedMail {
+  QString Folder;         // the mail's folder below the one written to ("Gruppe 00/Ordner 0001"), or empty
   QString FileName;       // unique within one generator; "Re_ Angebot Nr. 17.eml"
   QString SenderName;     // decoded display name of the first mailbox of From; may be empty
   QString SenderAddress;  // its address; name and address empty: no From, or no mailbox in it

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kavio-make-eml [--count N] [--body-kb K] [--attachment-kb A] [--seed S]
-//                [--line-endings crlf|lf|mixed] FOLDER
+//                [--line-endings crlf|lf|mixed] [--folders F] FOLDER
 // Writes N generated ".eml" files into FOLDER and lists them on stdout, one line each:
 // file name, the mail's date (ISO 8601, empty without a Date header), the sender part.
 
@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
       {QStringLiteral("seed"), QStringLiteral("Seed; the same seed gives the same files (default 1)."),
        QStringLiteral("S")},
       {QStringLiteral("line-endings"), QStringLiteral("crlf (default), lf or mixed."), QStringLiteral("E")},
+      {QStringLiteral("folders"),
+       QStringLiteral("Spread the mails over F folders in a tree of three levels (default 0: none)."),
+       QStringLiteral("F")},
   });
   parser.addPositionalArgument(QStringLiteral("FOLDER"),
                                QStringLiteral("Folder to write into (created when missing)."));
@@ -66,7 +69,8 @@ int main(int argc, char** argv) {
   if (!ReadInt(parser, QStringLiteral("count"), 0, 10'000'000, options.Count) ||
       !ReadInt(parser, QStringLiteral("body-kb"), 0, 1'000'000, options.BodyKb) ||
       !ReadInt(parser, QStringLiteral("attachment-kb"), 0, 1'000'000, options.AttachmentKb) ||
-      !ReadInt(parser, QStringLiteral("seed"), 0, 2'147'483'647, seed))
+      !ReadInt(parser, QStringLiteral("seed"), 0, 2'147'483'647, seed) ||
+      !ReadInt(parser, QStringLiteral("folders"), 0, 1'000'000, options.Folders))
     return 2;
   options.Seed = static_cast<quint32>(seed);
   if (parser.isSet(QStringLiteral("line-endings"))) {
@@ -87,8 +91,8 @@ int main(int argc, char** argv) {
     kavio::tools::TEmlGenerator generator(options);
     QTextStream out(stdout);
     for (const auto& mail : generator.WriteFolder(parser.positionalArguments().first()))
-      out << mail.FileName << '\t' << (mail.Date.isValid() ? mail.Date.toString(Qt::ISODate) : QString()) << '\t'
-          << mail.SenderPart << '\n';
+      out << (mail.Folder.isEmpty() ? mail.FileName : mail.Folder + '/' + mail.FileName) << '\t'
+          << (mail.Date.isValid() ? mail.Date.toString(Qt::ISODate) : QString()) << '\t' << mail.SenderPart << '\n';
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "kavio-make-eml: %s\n", error.what());
     return 1;
