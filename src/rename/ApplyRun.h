@@ -177,9 +177,10 @@ class TApplyRun {
   TApplyFile ChangeFile(const platform::TFolder& AFolder, const QByteArray& AOldName, const TScanOptions& AOptions);
   // The same within a run: the folder's names as the run has made them so far (see TNameClaims);
   // AFolderBytes: the length of the folder's resolved path, for a name template's path budget
-  // (0 without a template), found once for the run.
+  // (0 without a template), found once for the run; AJournal: the names before earlier runs.
   TApplyFile ChangeFile(const platform::TFolder& AFolder, const QByteArray& AOldName, const TScanOptions& AOptions,
-                        const TNameRules& ARules, TNameClaims& AClaims, qsizetype AFolderBytes);
+                        const TNameRules& ARules, TNameClaims& AClaims, qsizetype AFolderBytes,
+                        const TJournalNames& AJournal = {});
   TApplyFile ChangeFile(const QString& AFolder, const QString& AOldName, const TScanOptions& AOptions);
 
  private:

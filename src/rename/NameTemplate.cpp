@@ -730,16 +730,39 @@ TNewFileName FormTemplateName(const QByteArray& AOldFileName, const TMailValues&
   return result;
 }
 
+namespace {
+
+TNameBudget BudgetOf(const TNameOptions& AOptions, qsizetype AFolderBytes, const TNameRules& ARules) {
+  TNameBudget budget = AOptions.Budget;
+  budget.FolderBytes = AFolderBytes;
+  if (ARules.LimitUtf16) {
+    budget.Unit = TLengthUnit::Utf16;
+    budget.MaxName = MaxFileNameUtf16Units;
+  }
+  return budget;
+}
+
+}  // namespace
+
 TNewFileName FormMailFileName(const QByteArray& AOldFileName, const mime::TIdMessage& AHeader, bool AUsePreStrg,
                               bool AUseFromStrg, const TNameOptions& AOptions, qsizetype AFolderBytes,
-                              const TNameRules& ARules) {
-  if (AOptions.Template) {
-    TNameBudget budget = AOptions.Budget;
-    budget.FolderBytes = AFolderBytes;
-    if (ARules.LimitUtf16) {
-      budget.Unit = TLengthUnit::Utf16;
-      budget.MaxName = MaxFileNameUtf16Units;
+                              const TNameRules& ARules, const std::optional<QByteArray>& ANameBefore) {
+  if (ANameBefore && *ANameBefore != AOldFileName) {
+    TNewFileName result =
+        FormMailFileName(*ANameBefore, AHeader, AUsePreStrg, AUseFromStrg, AOptions, AFolderBytes, ARules);
+    // Judged against the name the file has: the name before may come back as it was.
+    if (result.Name == AOldFileName) {
+      result.Refusal = TNameRefusal::None;
+    } else if (result.Name == *ANameBefore) {
+      result.Refusal = CheckNewFileName(result.Name, ARules);
+      if (AOptions.Template && (result.Refusal == TNameRefusal::TooLong || result.Refusal == TNameRefusal::None))
+        result.Refusal = FitsBudget(result.Name, BudgetOf(AOptions, AFolderBytes, ARules)) ? TNameRefusal::None
+                                                                                           : TNameRefusal::TooLong;
     }
+    return result;
+  }
+  if (AOptions.Template) {
+    const TNameBudget budget = BudgetOf(AOptions, AFolderBytes, ARules);
     TMailValues values = MailValuesOf(AHeader);
     values.Rules = ARules;
     return FormTemplateName(AOldFileName, values, *AOptions.Template, AOptions.Previous, budget, ARules);
