@@ -88,6 +88,7 @@ class TNameTemplate {
   struct TSegment {
     TFieldKind Kind = TFieldKind::Fixed;
     QString Fixed;                  // the fixed text
+    QByteArray FixedBytes;          // the fixed text in UTF-8
     std::vector<TDateItem> Format;  // for Date
     bool Utc = false;               // for Date
   };
