@@ -270,7 +270,7 @@ std::optional<mime::TMailAddress> TMSGProperties::AsToRecipient() const {
   const TMSGProperty* type = GetPropertyByTag(PR_RECIPIENT_TYPE, false, true);
   const auto* value = type ? std::get_if<int32_t>(&type->Value) : nullptr;
   // The high bits are flags (MAPI_P1, MAPI_SUBMITTED), the low ones the kind (To, Cc, Bcc).
-  if (value && (*value & 0x0FFFFFFF) != MAPI_TO) return std::nullopt;
+  if (value && (*value & 0x0FFFFFFF) != RecipientTypeTo) return std::nullopt;
   TSender recipient;
   recipient.Name = FirstText({PR_DISPLAY_NAME_W, PR_DISPLAY_NAME_A});
   recipient.Address = FirstText({PR_EMAIL_ADDRESS_W, PR_EMAIL_ADDRESS_A});

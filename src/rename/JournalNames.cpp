@@ -44,10 +44,11 @@ TJournalNames TJournalNames::OfFolder(const QByteArray& AFolder, const QByteArra
 }
 
 TJournalNames TJournalNames::OfRuns(QList<TJournalRun> ARuns) {
-  std::sort(ARuns.begin(), ARuns.end(), [](const TJournalRun& A, const TJournalRun& B) {
-    if (A.Started.Seconds != B.Started.Seconds) return A.Started.Seconds < B.Started.Seconds;
-    if (A.Started.Nanoseconds != B.Started.Nanoseconds) return A.Started.Nanoseconds < B.Started.Nanoseconds;
-    return A.File < B.File;
+  std::sort(ARuns.begin(), ARuns.end(), [](const TJournalRun& ALeft, const TJournalRun& ARight) {
+    if (ALeft.Started.Seconds != ARight.Started.Seconds) return ALeft.Started.Seconds < ARight.Started.Seconds;
+    if (ALeft.Started.Nanoseconds != ARight.Started.Nanoseconds)
+      return ALeft.Started.Nanoseconds < ARight.Started.Nanoseconds;
+    return ALeft.File < ARight.File;
   });
   TJournalNames names;
   for (const TJournalRun& run : ARuns) {

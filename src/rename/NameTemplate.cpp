@@ -117,8 +117,8 @@ class TDateParts {
         FText[i] = char('0' + value % 10);
     FValid = true;
   }
-  qsizetype size() const { return FValid ? Count : 0; }
-  bool isEmpty() const { return !FValid; }
+  qsizetype Size() const { return FValid ? Count : 0; }
+  bool IsEmpty() const { return !FValid; }
   QByteArrayView operator[](qsizetype AIndex) const {
     return {FText + Offset[AIndex], Offset[AIndex + 1] - Offset[AIndex]};
   }
@@ -132,7 +132,7 @@ class TDateParts {
 
 // A date field from the date's digits (of local time or of UTC); empty without a date.
 QByteArray FormatDate(const TDateParts& AParts, const TNameTemplate::TSegment& ASegment) {
-  if (AParts.isEmpty()) return {};
+  if (AParts.IsEmpty()) return {};
   QByteArray out;
   for (const TNameTemplate::TDateItem& item : ASegment.Format) {
     if (item.Token == TDateToken::Separator)
@@ -350,7 +350,7 @@ bool IsDateRun(const QByteArray& AText, qsizetype APos, qsizetype AEnd, const TD
     return APos + 1 < AEnd && IsDateRun(AText, APos + 1, AEnd, AParts, AMask);
   }
   const QByteArrayView rest = QByteArrayView(AText).sliced(APos, AEnd - APos);
-  for (int k = 0; k < int(AParts.size()); ++k) {
+  for (int k = 0; k < int(AParts.Size()); ++k) {
     if ((AMask & (1 << k)) != 0 || !rest.startsWith(AParts[k])) continue;
     if (IsDateRun(AText, APos + AParts[k].size(), AEnd, AParts, AMask | (1 << k))) return true;
   }
@@ -377,8 +377,8 @@ QList<qsizetype> PartEnds(const QByteArray& AText, qsizetype APos, const TFields
       ++runEnd;
     for (qsizetype end = runEnd; end > APos; --end) {
       if (!boundary(end) || IsSeparator(AText[end - 1])) continue;
-      if ((!AParts.DateLocal.isEmpty() && IsDateRun(AText, APos, end, AParts.DateLocal, 0)) ||
-          (!AParts.DateUtc.isEmpty() && IsDateRun(AText, APos, end, AParts.DateUtc, 0)))
+      if ((!AParts.DateLocal.IsEmpty() && IsDateRun(AText, APos, end, AParts.DateLocal, 0)) ||
+          (!AParts.DateUtc.IsEmpty() && IsDateRun(AText, APos, end, AParts.DateUtc, 0)))
         ends.append(end);
     }
   }

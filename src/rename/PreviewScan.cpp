@@ -63,8 +63,8 @@ TRowName FormRowName(const QByteArray& AOldName, const mime::TIdMessage& AHeader
   return name;
 }
 
-TPreviewScan::TPreviewScan(extract::TFormViewMail& AViewMail, report::IReporter& AReporter, QLocale ALocale)
-    : FViewMail(AViewMail), FReporter(AReporter), FLocale(std::move(ALocale)) {}
+TPreviewScan::TPreviewScan(extract::TFormViewMail& AViewMail, report::IReporter& AReporter, const QLocale& ALocale)
+    : FViewMail(AViewMail), FReporter(AReporter), FLocale(ALocale) {}
 
 TScanResult TPreviewScan::ReadFolder(const QByteArray& AFolder, const TScanOptions& AOptions,
                                      const TRowHandler& AOnRow) {

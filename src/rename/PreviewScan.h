@@ -129,7 +129,7 @@ class TPreviewScan {
  public:
   using TRowHandler = std::function<void(const TPreviewRow&)>;
 
-  TPreviewScan(extract::TFormViewMail& AViewMail, report::IReporter& AReporter, QLocale ALocale = QLocale());
+  TPreviewScan(extract::TFormViewMail& AViewMail, report::IReporter& AReporter, const QLocale& ALocale = QLocale());
 
   // Lists the folder given by its path's bytes (a path that need not be UTF-8) with the mask of
   // the kind, then scans the files.

@@ -171,7 +171,7 @@ TEST(GetMsgDataOxMsg, WritesTheFirstRecipient) {
       {"name_and_address",
        [](auto& m) {
          m.Recipient()
-             .Long(PR_RECIPIENT_TYPE, MAPI_TO)
+             .Long(PR_RECIPIENT_TYPE, RecipientTypeTo)
              .Unicode(PR_DISPLAY_NAME_W, QStringLiteral(u"Jürgen Müller, Vertrieb"))
              .Unicode(PR_SMTP_ADDRESS_W, QStringLiteral("j.mueller@example.com"));
        },
@@ -181,7 +181,7 @@ TEST(GetMsgDataOxMsg, WritesTheFirstRecipient) {
        [](auto& m) { m.Unicode(PR_DISPLAY_TO_W, QStringLiteral("Anna Berg")); },
        true,
        {QStringLiteral("Anna Berg"), QString()}},
-      {"unreadable", [](auto& m) { m.Recipient().Long(PR_RECIPIENT_TYPE, MAPI_TO); }, true, {}},
+      {"unreadable", [](auto& m) { m.Recipient().Long(PR_RECIPIENT_TYPE, RecipientTypeTo); }, true, {}},
       {"none", [](auto& m) { m.Recipient().Long(PR_RECIPIENT_TYPE, 3); }, false, {}},
   };
   for (const auto& c : cases) {

@@ -533,7 +533,7 @@ TEST(OxMSGFile, FirstRecipient) {
       {"smtp_recipient",
        [](auto& m) {
          m.Recipient()
-             .Long(PR_RECIPIENT_TYPE, MAPI_TO)
+             .Long(PR_RECIPIENT_TYPE, RecipientTypeTo)
              .Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Anna Berg"))
              .Unicode(PR_ADDRTYPE_W, QStringLiteral("SMTP"))
              .Unicode(PR_EMAIL_ADDRESS_W, QStringLiteral("anna@example.com"));
@@ -542,7 +542,7 @@ TEST(OxMSGFile, FirstRecipient) {
       {"exchange_recipient_smtp_address",
        [&](auto& m) {
          m.Recipient()
-             .Long(PR_RECIPIENT_TYPE, MAPI_TO)
+             .Long(PR_RECIPIENT_TYPE, RecipientTypeTo)
              .Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Chef"))
              .Unicode(PR_ADDRTYPE_W, QStringLiteral("EX"))
              .Unicode(PR_EMAIL_ADDRESS_W, x500)
@@ -552,7 +552,7 @@ TEST(OxMSGFile, FirstRecipient) {
       {"exchange_recipient_without_smtp_address",
        [&](auto& m) {
          m.Recipient()
-             .Long(PR_RECIPIENT_TYPE, MAPI_TO)
+             .Long(PR_RECIPIENT_TYPE, RecipientTypeTo)
              .Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Chef"))
              .Unicode(PR_ADDRTYPE_W, QStringLiteral("EX"))
              .Unicode(PR_EMAIL_ADDRESS_W, x500);
@@ -561,16 +561,16 @@ TEST(OxMSGFile, FirstRecipient) {
       {"ansi_name_in_the_message_code_page",
        [](auto& m) {
          m.Long(PR_MESSAGE_CODEPAGE, 1252);
-         m.Recipient().Long(PR_RECIPIENT_TYPE, MAPI_TO).Ansi(PR_DISPLAY_NAME_A, "J\xFCrgen");
+         m.Recipient().Long(PR_RECIPIENT_TYPE, RecipientTypeTo).Ansi(PR_DISPLAY_NAME_A, "J\xFCrgen");
        },
        mime::TMailAddress{QStringLiteral(u"Jürgen"), QString()}},
       {"cc_before_to",
        [](auto& m) {
          m.Recipient().Long(PR_RECIPIENT_TYPE, 2).Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Carl"));
-         m.Recipient().Long(PR_RECIPIENT_TYPE, MAPI_TO).Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Anna"));
+         m.Recipient().Long(PR_RECIPIENT_TYPE, RecipientTypeTo).Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Anna"));
        },
        mime::TMailAddress{QStringLiteral("Anna"), QString()}},
-      {"type_with_flags",  // MAPI_P1 | MAPI_TO
+      {"type_with_flags",  // MAPI_P1 | RecipientTypeTo
        [](auto& m) {
          m.Recipient().Long(PR_RECIPIENT_TYPE, 0x10000001).Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Anna"));
        },
@@ -580,10 +580,10 @@ TEST(OxMSGFile, FirstRecipient) {
       {"display_to_when_no_storage_names_one",
        [](auto& m) {
          m.Unicode(PR_DISPLAY_TO_W, QStringLiteral(" ; Anna Berg; Carl"));
-         m.Recipient().Long(PR_RECIPIENT_TYPE, MAPI_TO);
+         m.Recipient().Long(PR_RECIPIENT_TYPE, RecipientTypeTo);
        },
        mime::TMailAddress{QStringLiteral("Anna Berg"), QString()}},
-      {"to_recipient_without_values", [](auto& m) { m.Recipient().Long(PR_RECIPIENT_TYPE, MAPI_TO); },
+      {"to_recipient_without_values", [](auto& m) { m.Recipient().Long(PR_RECIPIENT_TYPE, RecipientTypeTo); },
        mime::TMailAddress{}},
       {"only_cc",
        [](auto& m) { m.Recipient().Long(PR_RECIPIENT_TYPE, 2).Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Carl")); },
@@ -593,7 +593,7 @@ TEST(OxMSGFile, FirstRecipient) {
       {"to_beyond_the_bound",
        [](auto& m) {
          for (int i = 0; i < MaxRecipientsRead; ++i) m.Recipient().Long(PR_RECIPIENT_TYPE, 2);
-         m.Recipient().Long(PR_RECIPIENT_TYPE, MAPI_TO).Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Anna"));
+         m.Recipient().Long(PR_RECIPIENT_TYPE, RecipientTypeTo).Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Anna"));
        },
        std::nullopt},
   };
