@@ -106,12 +106,12 @@ void BM_PreviewMsgDirect(benchmark::State& AState) {
   options.UsePreStrg = true;
   options.UseFromStrg = true;
   options.ReadAhead = AState.range(0) != 0;
-  scan.ReadFiles(corpus.Dir.path(), options);  // warm: the page cache holds the files
+  scan.ReadFolder(QFile::encodeName(corpus.Dir.path()), options);  // warm: the page cache holds the files
   const bool reset = ResetPeak();
   int rows = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : AState) {
-    const rename::TScanResult result = scan.ReadFiles(corpus.Dir.path(), options);
+    const rename::TScanResult result = scan.ReadFolder(QFile::encodeName(corpus.Dir.path()), options);
     rows = int(result.Rows.size());
     if (result.UnreadableCount > 0) AState.SkipWithError("unreadable files");
     benchmark::DoNotOptimize(result);

@@ -70,7 +70,7 @@ rename::TScanResult Scan(const QString& AFolder,
   report::TSilentReporter reporter;
   extract::TFormViewMail viewMail(&reporter);
   rename::TPreviewScan scan(viewMail, reporter);
-  return scan.ReadFiles(AFolder, AOptions);
+  return scan.ReadFolder(QFile::encodeName(AFolder), AOptions);
 }
 
 // A line "VmRSS:   1234 kB" of /proc/self/status, in bytes; -1 when missing.

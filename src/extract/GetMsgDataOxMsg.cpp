@@ -41,7 +41,9 @@ bool TFormViewMail::GetMsgData_OxMsg(int AFd, QByteArray& AStream, TReadFailure*
     const QDateTime instant = message.GetMessageInstant();
     QString name, address;
     message.GetSenderNameAndAddress(name, address);
-    AStream = mime::GenerateHeaderBlock(subject, instant, HeaderText(name), HeaderText(address));
+    std::optional<mime::TMailAddress> to = message.GetFirstRecipient();
+    if (to) *to = {HeaderText(to->Name), HeaderText(to->Address)};
+    AStream = mime::GenerateHeaderBlock(subject, instant, HeaderText(name), HeaderText(address), to);
     return true;
   } catch (const platform::TError& e) {  // the container's or the records' fault, with its facts
     if (AWhy) AWhy->emplace(TMailError::Unreadable(e));

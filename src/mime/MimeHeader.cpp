@@ -501,11 +501,11 @@ QByteArray FormatMailDate(const QDateTime& AInstant) {
   return QByteArray(text, std::clamp(length, 0, int(sizeof text) - 1));
 }
 
-QByteArray GenerateHeaderBlock(const QString& ASubject, const QDateTime& ADate, const QString& AName,
-                               const QString& AAddress) {
+namespace {
+
+// A mailbox of a generated header: the display name, then the address in angle brackets.
+QByteArray Mailbox(const QString& AName, const QString& AAddress) {
   QByteArray block;
-  block.reserve(256);
-  block += "From: ";
   if (!AName.isEmpty()) {
     block += IsPlainHeaderText(AName) ? Quoted(AName) : EncodeWords(AName);
     block += ' ';
@@ -525,10 +525,26 @@ QByteArray GenerateHeaderBlock(const QString& ASubject, const QDateTime& ADate, 
     else
       block += "<" + Quoted(AAddress) + ">";
   }
+  return block;
+}
+
+}  // namespace
+
+QByteArray GenerateHeaderBlock(const QString& ASubject, const QDateTime& ADate, const QString& AName,
+                               const QString& AAddress, const std::optional<TMailAddress>& ATo) {
+  QByteArray block;
+  block.reserve(256);
+  block += "From: ";
+  block += Mailbox(AName, AAddress);
   block += "\r\nSubject: ";
   block += IsPlainHeaderText(ASubject) ? ASubject.toLatin1() : EncodeWords(ASubject);
   block += "\r\n";
   if (ADate.isValid()) block += "Date: " + FormatMailDate(ADate) + "\r\n";
+  if (ATo) {
+    block += "To: ";
+    block += ATo->Name.isEmpty() && ATo->Address.isEmpty() ? QByteArray("<>") : Mailbox(ATo->Name, ATo->Address);
+    block += "\r\n";
+  }
   block += "MIME-Version: 1.0\r\n\r\n";
   return block;
 }

@@ -67,11 +67,13 @@ TMailAddress ParseFirstMailbox(const QByteArray& AValue);
 // The same, every form read by GMime.
 TMailAddress ParseFirstMailboxGMime(const QByteArray& AValue);
 
-// The generated header block: From, Subject, Date (with the offset in force at that instant)
-// and MIME-Version, ending in an empty line. An invalid ADate writes no Date header. Non-ASCII
-// text is written as RFC 2047 encoded words in UTF-8.
+// The generated header block: From, Subject, Date (with the offset in force at that instant),
+// To when ATo is given, and MIME-Version, ending in an empty line. An invalid ADate writes no
+// Date header. Non-ASCII text is written as RFC 2047 encoded words in UTF-8. A To whose name and
+// address are both empty (a recipient the message has but whose values could not be read) is
+// written as "To: <>", which reads back as a To header without mailbox.
 QByteArray GenerateHeaderBlock(const QString& ASubject, const QDateTime& ADate, const QString& AName,
-                               const QString& AAddress);
+                               const QString& AAddress, const std::optional<TMailAddress>& ATo = std::nullopt);
 
 // An RFC 5322 date-time text of an instant: "Tue, 03 Feb 2015 09:15:00 +0100", in the offset of
 // local time at that instant.

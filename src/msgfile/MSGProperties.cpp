@@ -246,6 +246,40 @@ QString TMSGProperties::GetSenderInternetAddress() const {
   return address;
 }
 
+std::optional<mime::TMailAddress> TMSGProperties::GetFirstRecipient() const {
+  const TMSGProperties& message = MessageCollection();
+  int seen = 0;
+  bool toRecipient = false;
+  for (const auto& item : message.FItems) {
+    if (item->TagID != TAG_RECIPIENT_STORAGE) continue;
+    if (++seen > MaxRecipientsRead) break;
+    const std::optional<mime::TMailAddress> address = item->SubProperties().AsToRecipient();
+    if (!address) continue;
+    toRecipient = true;
+    if (!address->Name.isEmpty() || !address->Address.isEmpty()) return address;
+  }
+  // The To line as Outlook shows it: display names separated by ";".
+  const QString displayTo = FirstText({PR_DISPLAY_TO_W, PR_DISPLAY_TO_A});
+  for (const QString& name : displayTo.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    if (!name.trimmed().isEmpty()) return mime::TMailAddress{name.trimmed(), QString()};
+  if (toRecipient) return mime::TMailAddress{};
+  return std::nullopt;
+}
+
+std::optional<mime::TMailAddress> TMSGProperties::AsToRecipient() const {
+  const TMSGProperty* type = GetPropertyByTag(PR_RECIPIENT_TYPE, false, true);
+  const auto* value = type ? std::get_if<int32_t>(&type->Value) : nullptr;
+  // The high bits are flags (MAPI_P1, MAPI_SUBMITTED), the low ones the kind (To, Cc, Bcc).
+  if (value && (*value & 0x0FFFFFFF) != RecipientTypeTo) return std::nullopt;
+  TSender recipient;
+  recipient.Name = FirstText({PR_DISPLAY_NAME_W, PR_DISPLAY_NAME_A});
+  recipient.Address = FirstText({PR_EMAIL_ADDRESS_W, PR_EMAIL_ADDRESS_A});
+  recipient.Type = FirstText({PR_ADDRTYPE_W, PR_ADDRTYPE_A});
+  recipient.Smtp = FirstText({PR_SMTP_ADDRESS_W, PR_SMTP_ADDRESS_A});
+  // The SMTP address where the recipient has one, whatever its address type.
+  return mime::TMailAddress{recipient.Name, recipient.Smtp.isEmpty() ? InternetAddressOf(recipient) : recipient.Smtp};
+}
+
 const TMSGProperty* TMSGProperties::MessageDateItem() const {
   for (const uint32_t tag : MessageDateTags) {
     const TMSGProperty* item = GetOwnProperty(tag);

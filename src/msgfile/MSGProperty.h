@@ -220,6 +220,15 @@ class TMSGProperties {
   QString GetSenderInternetAddress() const;
   // GetSenderDisplayName and GetSenderInternetAddress at once.
   void GetSenderNameAndAddress(QString& AName, QString& AAddress) const;
+  // The first To recipient: of the first MaxRecipientsRead recipient storages in directory order
+  // the first whose PR_RECIPIENT_TYPE is To (or that has none) and that names someone, with its
+  // display name and Internet address (PR_SMTP_ADDRESS, else PR_EMAIL_ADDRESS unless it is an
+  // X.500 name); else the first name of PR_DISPLAY_TO. None when the message has no To
+  // recipient; both parts empty when it has one whose values could not be read.
+  std::optional<mime::TMailAddress> GetFirstRecipient() const;
+  // This collection as the contents of a recipient storage: none when its PR_RECIPIENT_TYPE is
+  // not To, else its display name and Internet address (both empty when it has none).
+  std::optional<mime::TMailAddress> AsToRecipient() const;
 
  private:
   struct TSender {

@@ -73,6 +73,35 @@ inline constexpr uint32_t PR_LAST_MODIFICATION_TIME = 0x30080040;
 inline constexpr uint32_t PR_CREATION_TIME = 0x30070040;
 inline constexpr uint32_t PR_DEFERRED_DELIVERY_TIME = 0x000F0040;
 
+// The recipients (MS-OXMSG 2.2.1; MS-OXOMSG 2.2.3): the display names of the To recipients on
+// the message, and in each recipient storage its type and its name and addresses.
+inline constexpr uint32_t PR_DISPLAY_TO_W = 0x0E04001F;
+inline constexpr uint32_t PR_DISPLAY_TO_A = 0x0E04001E;
+inline constexpr uint32_t PR_RECIPIENT_TYPE = 0x0C150003;
+inline constexpr int32_t RecipientTypeTo = 1;
+inline constexpr uint32_t PR_DISPLAY_NAME_W = 0x3001001F;
+inline constexpr uint32_t PR_DISPLAY_NAME_A = 0x3001001E;
+inline constexpr uint32_t PR_ADDRTYPE_W = 0x3002001F;
+inline constexpr uint32_t PR_ADDRTYPE_A = 0x3002001E;
+inline constexpr uint32_t PR_EMAIL_ADDRESS_W = 0x3003001F;
+inline constexpr uint32_t PR_EMAIL_ADDRESS_A = 0x3003001E;
+inline constexpr uint32_t PR_SMTP_ADDRESS_W = 0x39FE001F;
+inline constexpr uint32_t PR_SMTP_ADDRESS_A = 0x39FE001E;
+
+// The value streams of a recipient storage that the recipient accessor reads.
+inline constexpr uint32_t RecipientValueTags[] = {PR_DISPLAY_NAME_W, PR_DISPLAY_NAME_A,  PR_ADDRTYPE_W,
+                                                  PR_ADDRTYPE_A,     PR_EMAIL_ADDRESS_W, PR_EMAIL_ADDRESS_A,
+                                                  PR_SMTP_ADDRESS_W, PR_SMTP_ADDRESS_A};
+// How many recipient storages the accessor looks at for the first To recipient: a message to
+// thousands costs no more than one to a few.
+inline constexpr int MaxRecipientsRead = 16;
+
+constexpr bool IsRecipientValueTag(uint32_t ATag) {
+  for (const uint32_t tag : RecipientValueTags)
+    if (tag == ATag) return true;
+  return false;
+}
+
 inline constexpr uint32_t PR_MESSAGE_CODEPAGE = 0x3FFD0003;
 inline constexpr uint32_t PR_MESSAGE_LOCALE_ID = 0x3FF10003;
 inline constexpr uint32_t PR_INTERNET_CPID = 0x3FDE0003;
@@ -108,6 +137,8 @@ inline constexpr uint32_t AskedValueTags[] = {
     PR_SENDER_SMTP_ADDRESS_A,
     PR_TRANSPORT_MESSAGE_HEADERS_W,
     PR_TRANSPORT_MESSAGE_HEADERS_A,
+    PR_DISPLAY_TO_W,
+    PR_DISPLAY_TO_A,
     PR_CLIENT_SUBMIT_TIME,
     PR_ORIGINAL_SUBMIT_TIME,
     PR_MESSAGE_DELIVERY_TIME,

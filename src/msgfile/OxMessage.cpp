@@ -91,11 +91,23 @@ void TOxMSGFile::LoadAskedValues(const compound::TCompoundDirectory& ADirectory)
   // The message-level steps of LoadIStorage, for the elements it reads at once; every other
   // element would only become an item that the accessors do not look at.
   TMSGProperties& props = Properties();
+  int recipients = 0;
+  bool haveRecipient = false;
   for (const auto& element : ADirectory.Elements()) {
     const QStringView name = ADirectory.Name(element.Id);
     const QStringView tagText = name.right(8);
     const bool asked = IsDigit(tagText) && IsAskedValueTag(HexTag(tagText));
     try {
+      if (element.Kind == compound::TStorageElementKind::Storage &&
+          name.startsWith(QLatin1String("__recip_version1.0_"))) {
+        if (haveRecipient || recipients >= MaxRecipientsRead) continue;
+        ++recipients;
+        TMSGProperty& item = props.Add();
+        item.TagID = TAG_RECIPIENT_STORAGE;
+        item.Value = name.toString();
+        haveRecipient = LoadRecipient(ADirectory, element.Id, item.SubProperties());
+        continue;
+      }
       if (element.Kind == compound::TStorageElementKind::Storage) {
         // A storage with a value's name becomes an item of that tag whose value is the name's
         // digits, as in the whole walk; the marker storages keep their marker tags.
@@ -126,6 +138,39 @@ void TOxMSGFile::LoadAskedValues(const compound::TCompoundDirectory& ADirectory)
                       std::to_string(element.Size) + " bytes): " + error.what());
     }
   }
+}
+
+bool TOxMSGFile::LoadRecipient(const compound::TCompoundDirectory& ADirectory, uint32_t AStorage,
+                               TMSGProperties& AProps) {
+  try {
+    for (const auto& element : ADirectory.Elements(AStorage)) {
+      if (element.Kind != compound::TStorageElementKind::Stream) continue;
+      const QStringView name = ADirectory.Name(element.Id);
+      const QStringView tagText = name.right(8);
+      try {
+        if (name.startsWith(QLatin1String("__substg1.0_")) && IsDigit(tagText) &&
+            IsRecipientValueTag(HexTag(tagText))) {
+          TMSGProperty& item = AProps.Add();
+          item.TagID = HexTag(tagText);
+          if (element.Size == 0) continue;
+          TMemoryStream stream(ADirectory.ReadStream(element.Id));
+          item.ApplyValue(stream, static_cast<int32_t>(element.Size & 0xFFFFFFFFu));
+        } else if (name == PropertiesStreamName) {
+          TMSGProperty& item = AProps.Add();
+          item.Value = PropertiesStreamName;
+          if (element.Size == 0) continue;
+          TMemoryStream stream(ADirectory.ReadStream(element.Id));
+          ReadPropertyStream(stream, item.SubProperties());
+        }
+      } catch (const std::exception&) {
+        // A value the recipient cannot give: the item stays without it, the mail stays readable.
+      }
+    }
+  } catch (const std::exception&) {
+    return false;  // the storage's elements cannot be listed: no values
+  }
+  const std::optional<mime::TMailAddress> recipient = AProps.AsToRecipient();
+  return recipient && (!recipient->Name.isEmpty() || !recipient->Address.isEmpty());
 }
 
 bool TOxMSGFile::IsDigit(QStringView AText) {

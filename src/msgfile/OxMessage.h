@@ -64,6 +64,8 @@ class TOxMessage {
   void GetSenderNameAndAddress(QString& AName, QString& AAddress) const {
     FProperties.GetSenderNameAndAddress(AName, AAddress);
   }
+  // The first To recipient (see TMSGProperties::GetFirstRecipient).
+  std::optional<mime::TMailAddress> GetFirstRecipient() const { return FProperties.GetFirstRecipient(); }
 
  protected:
   // The first step of every LoadFromFile: raises "File <path> is not found." for a file that
@@ -92,8 +94,11 @@ class TOxMSGFile : public TOxMessage {
   // file that is no compound file.
   void LoadFromFile(const QString& AFileName) override;
   // Loads only what the accessors read (AskedValueTags): the message's own property stream and
-  // its value streams of those tags, found and read through compound::TCompoundDirectory;
-  // nothing of recipients, attachments or embedded messages, no other value. The accessors
+  // its value streams of those tags, found and read through compound::TCompoundDirectory; of the
+  // recipients only the storages up to the first To recipient (at most MaxRecipientsRead), with
+  // their property streams and the value streams of RecipientValueTags; nothing of attachments
+  // or embedded messages, no other value. A recipient that cannot be read is left without the
+  // values that failed (as the whole-tree load leaves a value it cannot read). The accessors
   // answer as after a load of the whole tree, the collection holds just these items. Raises
   // TMsgError when the data is no compound file or one of these elements cannot be read. The
   // descriptor stays open and its offset is not moved; nothing is read from it afterwards.
@@ -114,6 +119,9 @@ class TOxMSGFile : public TOxMessage {
 
  private:
   void LoadAskedValues(const compound::TCompoundDirectory& ADirectory);
+  // The property stream and the asked value streams of the recipient storage AStorage into
+  // AProps; whether it is a To recipient that names someone.
+  bool LoadRecipient(const compound::TCompoundDirectory& ADirectory, uint32_t AStorage, TMSGProperties& AProps);
 };
 
 }  // namespace kavio::msgfile

@@ -309,6 +309,8 @@ TApplyResult TApplyRun::ChangeScanned(const platform::TFolder& AFolder, const TS
   if (FHooks.ChangeStarted) FHooks.ChangeStarted();
   const int count = static_cast<int>(names.size());  // fixed: the folder is not re-read meanwhile
   result.Files.reserve(count);
+  // The names before earlier runs, read before this run's journal is made.
+  const TJournalNames journalNames = TJournalNames::OfFolder(AFolder.Path());
   if (FJournal) {
     try {
       FJournal->BeginRun(AFolder.Path());
@@ -378,7 +380,7 @@ TApplyResult TApplyRun::ChangeScanned(const platform::TFolder& AFolder, const TS
       continue;
     }
     try {
-      file = ChangeFile(*folder, names[i], AOptions, rules, claims, folderBytes, relative);
+      file = ChangeFile(*folder, names[i], AOptions, rules, claims, folderBytes, relative, journalNames);
     } catch (const TJournalError& e) {
       // The journal could not take this file's step: the file and all after it stay as they are.
       result.JournalError = e.Text() + QStringLiteral(" Die Änderungen enden vor der Datei \"") +
@@ -430,12 +432,13 @@ TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteAr
   const TNameRules rules = NameRulesOf(AFolder, AOptions);
   TNameClaims claims = TNameClaims::OfFolder(AFolder, rules.CaseInsensitive);
   return ChangeFile(AFolder, AOldName, AOptions, rules, claims,
-                    AOptions.Names.Template ? FolderPathBytes(AFolder.Path()) : 0);
+                    AOptions.Names.Template ? FolderPathBytes(AFolder.Path()) : 0, {},
+                    TJournalNames::OfFolder(AFolder.Path()));
 }
 
 TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteArray& AOldName,
                                  const TScanOptions& AOptions, const TNameRules& ARules, TNameClaims& AClaims,
-                                 qsizetype AFolderBytes, const QByteArray& ARelative) {
+                                 qsizetype AFolderBytes, const QByteArray& ARelative, const TJournalNames& AJournal) {
   TApplyFile file;
   file.Folder = ARelative;
   file.OldNameBytes = AOldName;
@@ -466,7 +469,8 @@ TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteAr
     return file;
   }
   file.MailDate = mail.Header->Date();
-  const TRowName newName = FormRowName(AOldName, *mail.Header, AOptions, ARules, AClaims, AFolderBytes);
+  const TRowName newName = FormRowName(AOldName, *mail.Header, AOptions, ARules, AClaims, AFolderBytes,
+                                       AJournal.NameBefore(ARelative, AOldName, mail.Status));
   file.NewName = platform::DisplayName(newName.Name);
   file.NewNameBytes = newName.Name;
   file.Counted = newName.Counted;

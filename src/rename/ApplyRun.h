@@ -181,9 +181,10 @@ class TApplyRun {
   // AFolderBytes: the length of the folder's resolved path, for a name template's path budget
   // (0 without a template), found once for the run.
   // ARelative: AFolder's path below the chosen folder of a tree run, for the journal.
+  // AJournal: the names before earlier runs.
   TApplyFile ChangeFile(const platform::TFolder& AFolder, const QByteArray& AOldName, const TScanOptions& AOptions,
                         const TNameRules& ARules, TNameClaims& AClaims, qsizetype AFolderBytes,
-                        const QByteArray& ARelative = {});
+                        const QByteArray& ARelative = {}, const TJournalNames& AJournal = {});
   TApplyFile ChangeFile(const QString& AFolder, const QString& AOldName, const TScanOptions& AOptions);
 
  private:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rename/FileNameScheme.h"
 
+#include <algorithm>
+
 namespace kavio::rename {
 
 QString CreatePreString(const QDate& ALocalDate) {
@@ -16,6 +18,19 @@ QString CreateAbsenderString(const mime::TMailAddress& AFrom, const TNameRules& 
   if (name.isEmpty()) return {};
   QString sender;
   sender.reserve(name.size() + 8);
+  // Names of the Basic Multilingual Plane (nearly all) are made one UTF-16 unit at a time, without
+  // a conversion to code points and back.
+  if (std::none_of(name.begin(), name.end(), [](QChar c) { return c.isSurrogate(); })) {
+    for (const QChar c : name) {
+      if (c == QLatin1Char('@'))
+        sender += QLatin1String("_at_");
+      else if (c == QLatin1Char('.') || IsCharacterRefused(c.unicode(), ARules))
+        sender += QLatin1Char('_');
+      else
+        sender += c;
+    }
+    return sender + QLatin1Char('_');
+  }
   for (const char32_t codePoint : name.toUcs4()) {
     if (codePoint == U'@')
       sender += QLatin1String("_at_");

@@ -3,8 +3,8 @@
 
 #include "platform/DateTime.h"
 
-#include <QRegularExpression>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -57,6 +57,16 @@ bool IsStripped(char32_t c) {
 // A field's text as it goes into a name: what the file system cannot hold ("/" and NUL always, the
 // Windows set by the Windows rules) becomes "_".
 QString FieldText(const QString& AText, const TNameRules& ARules) {
+  // Most texts hold no such character: they are taken as they are, without a copy.
+  const bool clean = std::none_of(AText.begin(), AText.end(), [&](QChar c) {
+    const char16_t u = c.unicode();
+    // Letters, digits and most punctuation of ASCII pass without asking the rule.
+    if (u > 0x20 && u < 0x7F && u != '/' && u != '<' && u != '>' && u != ':' && u != '"' && u != '\\' && u != '|' &&
+        u != '?' && u != '*')
+      return false;
+    return c.isSurrogate() || u == 0 || IsCharacterRefused(u, ARules);
+  });
+  if (clean) return AText;
   QString text;
   text.reserve(AText.size());
   for (const char32_t codePoint : AText.toUcs4()) {
@@ -92,42 +102,58 @@ int ShortenRank(TFieldKind AKind) {
   }
 }
 
-QByteArray Digits(int AValue, int AWidth) {
-  QByteArray out(AWidth, '0');
-  for (int k = AWidth - 1; k >= 0 && AValue > 0; --k, AValue /= 10) out[k] = char('0' + AValue % 10);
-  return out;
-}
+// The digits of a date-time: yyyy, yy, MM, dd, HH, mm, ss (in this order, index k), in one
+// buffer without an allocation; none (size 0) without a date.
+class TDateParts {
+ public:
+  TDateParts() = default;
+  explicit TDateParts(const QDateTime& AAt) {
+    int year = 0, month = 0, day = 0;
+    AAt.date().getDate(&year, &month, &day);
+    const QTime t = AAt.time();
+    const int values[] = {year, year % 100, month, day, t.hour(), t.minute(), t.second()};
+    for (int k = 0; k < Count; ++k)
+      for (int i = Offset[k + 1] - 1, value = values[k]; i >= Offset[k]; --i, value /= 10)
+        FText[i] = char('0' + value % 10);
+    FValid = true;
+  }
+  qsizetype Size() const { return FValid ? Count : 0; }
+  bool IsEmpty() const { return !FValid; }
+  QByteArrayView operator[](qsizetype AIndex) const {
+    return {FText + Offset[AIndex], Offset[AIndex + 1] - Offset[AIndex]};
+  }
 
-// The digits of a date-time: yyyy, yy, MM, dd, HH, mm, ss (in this order).
-QList<QByteArray> DateParts(const QDateTime& AAt) {
-  int year = 0, month = 0, day = 0;
-  AAt.date().getDate(&year, &month, &day);
-  const QTime t = AAt.time();
-  return {Digits(year, 4),     Digits(year % 100, 2), Digits(month, 2),     Digits(day, 2),
-          Digits(t.hour(), 2), Digits(t.minute(), 2), Digits(t.second(), 2)};
-}
+ private:
+  static constexpr int Count = 7;
+  static constexpr qsizetype Offset[Count + 1] = {0, 4, 6, 8, 10, 12, 14, 16};
+  char FText[16] = {};
+  bool FValid = false;
+};
 
-// A date field from the date's digits (DateParts of local time or of UTC); empty without a date.
-QByteArray FormatDate(const QList<QByteArray>& AParts, const TNameTemplate::TSegment& ASegment) {
-  if (AParts.isEmpty()) return {};
+// A date field from the date's digits (of local time or of UTC); empty without a date.
+QByteArray FormatDate(const TDateParts& AParts, const TNameTemplate::TSegment& ASegment) {
+  if (AParts.IsEmpty()) return {};
   QByteArray out;
   for (const TNameTemplate::TDateItem& item : ASegment.Format) {
     if (item.Token == TDateToken::Separator)
       out += char(item.Separator.unicode());
     else
-      out += AParts[int(item.Token)];  // the tokens are in the order of DateParts
+      out.append(AParts[int(item.Token)]);  // the tokens are in the order of TDateParts
   }
   return out;
 }
 
-// The text of a field for a mail (not for Date and Name).
-QString ValueText(TFieldKind AKind, const TMailValues& AValues) {
+// The text of a field for a mail (not for Date and Name). AFromStrg: the sender part of the
+// default scheme, CreateAbsenderString(AValues.From), when it is formed already.
+QString ValueText(TFieldKind AKind, const TMailValues& AValues, const QString* AFromStrg = nullptr) {
   switch (AKind) {
     case TFieldKind::Sender: {
       mime::TMailAddress from = AValues.From;
       from.Name = CleanHeaderText(from.Name);
       from.Address = CleanHeaderText(from.Address);
-      QString part = CreateAbsenderString(from, AValues.Rules);
+      // The scheme's part is this one when cleaning changed nothing and the rules replace no more.
+      const bool same = AFromStrg && !AValues.Rules.Windows && from == AValues.From;
+      QString part = same ? *AFromStrg : CreateAbsenderString(from, AValues.Rules);
       part.chop(1);  // the "_" the scheme puts after it
       return FieldText(part, AValues.Rules);
     }
@@ -149,22 +175,30 @@ QString ValueText(TFieldKind AKind, const TMailValues& AValues) {
 struct TFields {
   QDateTime Local, Utc;  // invalid: no date
   QByteArray Subject, Sender, Address, Recipient;
-  QList<QByteArray> DateLocal, DateUtc;  // the date's digits, see DateParts
-  QString PreStrg, FromStrg;             // the default scheme's parts
+  TDateParts DateLocal, DateUtc;   // the date's digits
+  QString PreStrg, FromStrg;       // the default scheme's parts
+  QByteArray PreBytes, FromBytes;  // the same in UTF-8
+  QList<QByteArray> Values;        // the fields that are not empty, for reading a name back
 
   explicit TFields(const TMailValues& AValues) {
     if (AValues.Date.isValid()) {
       Utc = AValues.Date.toUTC();
       Local = platform::InstantToLocal(AValues.Date);
-      DateLocal = DateParts(Local);
-      DateUtc = DateParts(Utc);
-      PreStrg = CreatePreString(Local.date());
+      DateLocal = TDateParts(Local);
+      DateUtc = TDateParts(Utc);
+      // CreatePreString's "yyyymmdd_" from the digits at hand
+      PreBytes.reserve(9);
+      PreBytes.append(DateLocal[0]).append(DateLocal[2]).append(DateLocal[3]).append('_');
+      PreStrg = QString::fromLatin1(PreBytes);
     }
+    FromStrg = CreateAbsenderString(AValues.From);
+    FromBytes = FromStrg.toUtf8();
     Subject = ValueText(TFieldKind::Subject, AValues).toUtf8();
-    Sender = ValueText(TFieldKind::Sender, AValues).toUtf8();
+    Sender = ValueText(TFieldKind::Sender, AValues, &FromStrg).toUtf8();
     Address = ValueText(TFieldKind::Address, AValues).toUtf8();
     Recipient = ValueText(TFieldKind::Recipient, AValues).toUtf8();
-    FromStrg = CreateAbsenderString(AValues.From);
+    for (const QByteArray* value : {&Subject, &Sender, &Address, &Recipient})
+      if (!value->isEmpty()) Values.append(*value);
   }
   const QByteArray& Text(TFieldKind AKind) const {
     static const QByteArray none;
@@ -251,7 +285,7 @@ std::vector<TPiece> FillIn(const TNameTemplate& ATemplate, const TFields& AValue
     piece.Kind = segment.Kind;
     switch (segment.Kind) {
       case TFieldKind::Fixed:
-        piece.Bytes = segment.Fixed.toUtf8();
+        piece.Bytes = segment.FixedBytes;
         break;
       case TFieldKind::Date:
         piece.Bytes = FormatDate(segment.Utc ? AValues.DateUtc : AValues.DateLocal, segment);
@@ -306,40 +340,33 @@ std::optional<QByteArray> ReadBack(const QByteArray& AStem, const TFields& AValu
   return std::nullopt;
 }
 
-// The parts of a mail that a template may have put into a name, for reading a name back by the
-// mail's own values.
-struct TKnownParts {
-  QList<QByteArray> Values;     // subject, sender, address, recipient as fields give them
-  QList<QByteArray> DateLocal;  // yyyy, yy, MM, dd, HH, mm, ss
-  QList<QByteArray> DateUtc;
-};
-
 // Whether AText from APos to AEnd is the mail's date in some format: groups of the date's digits
 // (with separators between them) holding at least a year, the month and the day. AMask collects
-// the parts found (bit k: DateParts index k).
-bool IsDateRun(const QByteArray& AText, qsizetype APos, qsizetype AEnd, const QList<QByteArray>& AParts, int AMask) {
+// the parts found (bit k: TDateParts index k).
+bool IsDateRun(const QByteArray& AText, qsizetype APos, qsizetype AEnd, const TDateParts& AParts, int AMask) {
   if (APos == AEnd) return (AMask & 0b1100) == 0b1100 && (AMask & 0b11) != 0;
   if (IsSeparator(AText[APos])) {
     if (APos == 0 || IsSeparator(AText[APos - 1])) return false;  // one separator between groups
     return APos + 1 < AEnd && IsDateRun(AText, APos + 1, AEnd, AParts, AMask);
   }
   const QByteArrayView rest = QByteArrayView(AText).sliced(APos, AEnd - APos);
-  for (int k = 0; k < AParts.size(); ++k) {
+  for (int k = 0; k < int(AParts.Size()); ++k) {
     if ((AMask & (1 << k)) != 0 || !rest.startsWith(AParts[k])) continue;
     if (IsDateRun(AText, APos + AParts[k].size(), AEnd, AParts, AMask | (1 << k))) return true;
   }
   return false;
 }
 
-// The ends of the known parts that start at APos and end at a separator or the end of AText.
-QList<qsizetype> PartEnds(const QByteArray& AText, qsizetype APos, const TKnownParts& AParts) {
+// The ends of the parts of a mail that a template may have put into a name (AParts' values and
+// dates) that start at APos and end at a separator or the end of AText.
+QList<qsizetype> PartEnds(const QByteArray& AText, qsizetype APos, const TFields& AParts) {
   QList<qsizetype> ends;
   const auto boundary = [&](qsizetype AEnd) { return AEnd == AText.size() || IsSeparator(AText[AEnd]); };
   const QByteArrayView rest = QByteArrayView(AText).sliced(APos);
+  const qsizetype at = rest.indexOf(Ellipsis);
   for (const QByteArray& value : AParts.Values) {
     if (rest.startsWith(value) && boundary(APos + value.size())) ends.append(APos + value.size());
     // shortened: a beginning of the value, then "…"
-    const qsizetype at = rest.indexOf(Ellipsis);
     if (at > 0 && at < value.size() && QByteArrayView(value).startsWith(rest.first(at)) &&
         boundary(APos + at + Ellipsis.size()))
       ends.append(APos + at + Ellipsis.size());
@@ -350,8 +377,8 @@ QList<qsizetype> PartEnds(const QByteArray& AText, qsizetype APos, const TKnownP
       ++runEnd;
     for (qsizetype end = runEnd; end > APos; --end) {
       if (!boundary(end) || IsSeparator(AText[end - 1])) continue;
-      if ((!AParts.DateLocal.isEmpty() && IsDateRun(AText, APos, end, AParts.DateLocal, 0)) ||
-          (!AParts.DateUtc.isEmpty() && IsDateRun(AText, APos, end, AParts.DateUtc, 0)))
+      if ((!AParts.DateLocal.IsEmpty() && IsDateRun(AText, APos, end, AParts.DateLocal, 0)) ||
+          (!AParts.DateUtc.IsEmpty() && IsDateRun(AText, APos, end, AParts.DateUtc, 0)))
         ends.append(end);
     }
   }
@@ -361,11 +388,7 @@ QList<qsizetype> PartEnds(const QByteArray& AText, qsizetype APos, const TKnownP
 // The {name} of a stem read by the mail's own values: known parts and separators are taken off
 // both ends; what is between them is the name.
 QByteArray StripKnownParts(const QByteArray& AStem, const TFields& AValues) {
-  TKnownParts parts;
-  for (const QByteArray* value : {&AValues.Subject, &AValues.Sender, &AValues.Address, &AValues.Recipient})
-    if (!value->isEmpty()) parts.Values.append(*value);
-  parts.DateLocal = AValues.DateLocal;
-  parts.DateUtc = AValues.DateUtc;
+  const TFields& parts = AValues;
   const qsizetype size = AStem.size();
   // Forward: the positions reached from the start by parts and separators.
   std::vector<bool> reached(size_t(size) + 1, false);
@@ -518,20 +541,48 @@ QString CleanHeaderText(const QString& AText) {
   return out;
 }
 
-QString StripReplyMarkers(const QString& ASubject) {
-  static const QRegularExpression marker(
-      QStringLiteral("^\\s*(?:(?:re|aw|fwd|fw|wg)\\s*(?:\\[\\d+\\]|\\(\\d+\\))?\\s*:|\\[\\d+\\])\\s*"),
-      QRegularExpression::CaseInsensitiveOption);
-  // Only a text that begins with one of the markers' first letters can hold one.
-  const QString trimmed = ASubject.trimmed();
-  if (trimmed.isEmpty() || !QStringLiteral("rRaAfFwW[").contains(trimmed.front())) return trimmed;
-  QString subject = trimmed;
-  for (;;) {
-    const QRegularExpressionMatch match = marker.match(subject);
-    if (!match.hasMatch() || match.capturedLength() == 0) break;
-    subject.remove(0, match.capturedLength());
+namespace {
+
+// The length of a counter "[n]" or "(n)" at the start of AText (AOpen, AClose: its brackets);
+// 0 when there is none.
+qsizetype CounterLength(QStringView AText, QChar AOpen, QChar AClose) {
+  if (AText.isEmpty() || AText.front() != AOpen) return 0;
+  qsizetype i = 1;
+  while (i < AText.size() && AText[i] >= QLatin1Char('0') && AText[i] <= QLatin1Char('9')) ++i;
+  return i > 1 && i < AText.size() && AText[i] == AClose ? i + 1 : 0;
+}
+
+// Blanks as a regular expression's "\s" knows them: ASCII white space.
+qsizetype SkipBlanks(QStringView AText, qsizetype APos) {
+  while (APos < AText.size() && AText[APos].unicode() < 0x80 && std::isspace(AText[APos].unicode()) != 0) ++APos;
+  return APos;
+}
+
+// The length of one leading marker with the blanks after it: "Re:", "AW [2]:", "Fwd(3) :", "[4]";
+// 0 when AText does not begin with one.
+qsizetype MarkerLength(QStringView AText) {
+  if (const qsizetype counter = CounterLength(AText, QLatin1Char('['), QLatin1Char(']')))
+    return SkipBlanks(AText, counter);
+  static const char* const words[] = {"re", "aw", "fwd", "fw", "wg"};
+  for (const char* word : words) {
+    const QLatin1String letters(word);
+    if (!AText.startsWith(letters, Qt::CaseInsensitive)) continue;
+    qsizetype i = SkipBlanks(AText, letters.size());
+    const QStringView rest = AText.sliced(i);
+    i += std::max(CounterLength(rest, QLatin1Char('['), QLatin1Char(']')),
+                  CounterLength(rest, QLatin1Char('('), QLatin1Char(')')));
+    i = SkipBlanks(AText, i);
+    if (i < AText.size() && AText[i] == QLatin1Char(':')) return SkipBlanks(AText, i + 1);
   }
-  return subject.trimmed();
+  return 0;
+}
+
+}  // namespace
+
+QString StripReplyMarkers(const QString& ASubject) {
+  QStringView subject = QStringView(ASubject).trimmed();
+  while (const qsizetype length = MarkerLength(subject)) subject = subject.sliced(length);
+  return subject.trimmed().toString();
 }
 
 TMailValues MailValuesOf(const mime::TIdMessage& AHeader, const TNameTemplate* ATemplate) {
@@ -571,6 +622,7 @@ std::optional<TNameTemplate> TNameTemplate::Parse(const QString& AText, QString*
     if (fixed.isEmpty()) return;
     TSegment segment;
     segment.Fixed = fixed;
+    segment.FixedBytes = fixed.toUtf8();
     result.FSegments.push_back(segment);
     fixed.clear();
   };
@@ -661,8 +713,10 @@ QByteArray RecoverName(const QByteArray& AStem, const TFields& AValues, const TN
   // must be the same whether the name was made by a template or not.
   QByteArray rest = name ? *name : AStem;
   for (int round = 0; round < 8; ++round) {
-    const QByteArray next =
-        CreateNewFileName(StripKnownParts(rest, AValues), AValues.PreStrg, false, AValues.FromStrg, false);
+    // The default scheme's parts taken out as CreateNewFileName does.
+    QByteArray next = StripKnownParts(rest, AValues);
+    if (!AValues.PreBytes.isEmpty()) next.replace(AValues.PreBytes, QByteArray());
+    if (!AValues.FromBytes.isEmpty()) next.replace(AValues.FromBytes, QByteArray());
     if (next == rest) break;
     rest = next;
   }
@@ -730,16 +784,39 @@ TNewFileName FormTemplateName(const QByteArray& AOldFileName, const TMailValues&
   return result;
 }
 
+namespace {
+
+TNameBudget BudgetOf(const TNameOptions& AOptions, qsizetype AFolderBytes, const TNameRules& ARules) {
+  TNameBudget budget = AOptions.Budget;
+  budget.FolderBytes = AFolderBytes;
+  if (ARules.LimitUtf16) {
+    budget.Unit = TLengthUnit::Utf16;
+    budget.MaxName = MaxFileNameUtf16Units;
+  }
+  return budget;
+}
+
+}  // namespace
+
 TNewFileName FormMailFileName(const QByteArray& AOldFileName, const mime::TIdMessage& AHeader, bool AUsePreStrg,
                               bool AUseFromStrg, const TNameOptions& AOptions, qsizetype AFolderBytes,
-                              const TNameRules& ARules) {
-  if (AOptions.Template) {
-    TNameBudget budget = AOptions.Budget;
-    budget.FolderBytes = AFolderBytes;
-    if (ARules.LimitUtf16) {
-      budget.Unit = TLengthUnit::Utf16;
-      budget.MaxName = MaxFileNameUtf16Units;
+                              const TNameRules& ARules, const std::optional<QByteArray>& ANameBefore) {
+  if (ANameBefore && *ANameBefore != AOldFileName) {
+    TNewFileName result =
+        FormMailFileName(*ANameBefore, AHeader, AUsePreStrg, AUseFromStrg, AOptions, AFolderBytes, ARules);
+    // Judged against the name the file has: the name before may come back as it was.
+    if (result.Name == AOldFileName) {
+      result.Refusal = TNameRefusal::None;
+    } else if (result.Name == *ANameBefore) {
+      result.Refusal = CheckNewFileName(result.Name, ARules);
+      if (AOptions.Template && (result.Refusal == TNameRefusal::TooLong || result.Refusal == TNameRefusal::None))
+        result.Refusal = FitsBudget(result.Name, BudgetOf(AOptions, AFolderBytes, ARules)) ? TNameRefusal::None
+                                                                                           : TNameRefusal::TooLong;
     }
+    return result;
+  }
+  if (AOptions.Template) {
+    const TNameBudget budget = BudgetOf(AOptions, AFolderBytes, ARules);
     TMailValues values = MailValuesOf(AHeader);
     values.Rules = ARules;
     return FormTemplateName(AOldFileName, values, *AOptions.Template, AOptions.Previous, budget, ARules);

@@ -88,6 +88,7 @@ class TNameTemplate {
   struct TSegment {
     TFieldKind Kind = TFieldKind::Fixed;
     QString Fixed;                  // the fixed text
+    QByteArray FixedBytes;          // the fixed text in UTF-8
     std::vector<TDateItem> Format;  // for Date
     bool Utc = false;               // for Date
   };
@@ -139,8 +140,12 @@ QByteArray RecoverOldName(const QByteArray& AStem, const TMailValues& AValues, c
 // preview and the apply run both form names through this function.
 // ARules: the target file system's rules (characters a field cannot hold become "_", the length
 // is counted in the file system's unit).
+// ANameBefore: the name the file had before earlier runs gave it its current name, as their
+// journals recorded it (TJournalNames); the new name is then formed from that name, so that no
+// part of those runs stays, and judged against the current one.
 TNewFileName FormMailFileName(const QByteArray& AOldFileName, const mime::TIdMessage& AHeader, bool AUsePreStrg,
                               bool AUseFromStrg, const TNameOptions& AOptions, qsizetype AFolderBytes,
-                              const TNameRules& ARules = {});
+                              const TNameRules& ARules = {},
+                              const std::optional<QByteArray>& ANameBefore = std::nullopt);
 
 }  // namespace kavio::rename

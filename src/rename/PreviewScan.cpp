@@ -52,9 +52,10 @@ TNameRules NameRulesOf(const platform::TFolder& AFolder, const TScanOptions& AOp
 }
 
 TRowName FormRowName(const QByteArray& AOldName, const mime::TIdMessage& AHeader, const TScanOptions& AOptions,
-                     const TNameRules& ARules, const TNameClaims& AClaims, qsizetype AFolderBytes) {
+                     const TNameRules& ARules, const TNameClaims& AClaims, qsizetype AFolderBytes,
+                     const std::optional<QByteArray>& ANameBefore) {
   const TNewFileName formed = FormMailFileName(AOldName, AHeader, AOptions.UsePreStrg, AOptions.UseFromStrg,
-                                               AOptions.Names, AFolderBytes, ARules);
+                                               AOptions.Names, AFolderBytes, ARules, ANameBefore);
   TRowName name{formed.Name, formed.PreStrg, formed.FromStrg, formed.Refusal, false, formed.Note, formed.NoteKey};
   if (name.Name == AOldName || name.Refusal != TNameRefusal::None) return name;
   const QByteArray free = AClaims.Resolve(AOldName, name.Name);
@@ -126,7 +127,8 @@ TMailFile TPreviewScan::ReadMailFile(const platform::TFolder& AFolder, const QBy
 }
 
 TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions,
-                                   const TNameRules& ARules, TNameClaims& AClaims, qsizetype AFolderBytes) {
+                                   const TNameRules& ARules, TNameClaims& AClaims, qsizetype AFolderBytes,
+                                   const TJournalNames& AJournal, const QByteArray& ARelative) {
   TPreviewRow row;
   row.OldNameBytes = AName;
   row.NewNameBytes = AName;
@@ -150,7 +152,8 @@ TPreviewRow TPreviewScan::ScanFile(const QByteArray& AName, TMailFile AFile, con
       row.TimeDiffers =
           file.Status.st_mtim.tv_sec != mailTime.tv_sec || file.Status.st_mtim.tv_nsec != mailTime.tv_nsec;
     }
-    const TRowName newName = FormRowName(AName, *file.Header, AOptions, ARules, AClaims, AFolderBytes);
+    const TRowName newName = FormRowName(AName, *file.Header, AOptions, ARules, AClaims, AFolderBytes,
+                                         AJournal.NameBefore(ARelative, AName, file.Status));
     row.Note = newName.Note;
     row.NoteKey = newName.NoteKey;
     row.PreStrg = newName.PreStrg;
@@ -209,9 +212,10 @@ TScanResult TPreviewScan::ScanFolder(const platform::TFolder& AFolder, const QLi
       },
       helpers);
   const qsizetype folderBytes = AOptions.Names.Template ? FolderPathBytes(AFolder.Path()) : 0;
+  const TJournalNames journal = TJournalNames::OfFolder(AFolder.Path());  // read once per scan
   for (qsizetype i = 0; i < ANames.size(); ++i) {
     const QByteArray& name = ANames[i];
-    TPreviewRow row = ScanFile(name, files.Take(size_t(i)), AOptions, rules, claims, folderBytes);
+    TPreviewRow row = ScanFile(name, files.Take(size_t(i)), AOptions, rules, claims, folderBytes, journal, ARelative);
     row.Folder = ARelative;
     if (row.State == TRowState::Unreadable) ++result.UnreadableCount;
     if (row.State == TRowState::Vanished) ++result.VanishedCount;
@@ -291,6 +295,8 @@ TScanResult TPreviewScan::ScanTree(const platform::TFolder& AFolder, const TTree
     if (AOnRow) AOnRow(ARow);
     result.Rows.append(std::move(ARow));
   };
+  // The names before earlier runs, of the whole tree: a tree run's journal is the top folder's.
+  const TJournalNames journal = TJournalNames::OfFolder(AFolder.Path());
   size_t next = 0;  // the index of the folder's first file
   for (qsizetype f = 0; f < AListing.Folders.size(); ++f) {
     const TTreeFolder& entry = AListing.Folders[f];
@@ -329,7 +335,8 @@ TScanResult TPreviewScan::ScanTree(const platform::TFolder& AFolder, const TTree
     TNameClaims claims = TNameClaims::OfFolder(folder, rules.CaseInsensitive);
     const qsizetype folderBytes = AOptions.Names.Template ? FolderPathBytes(folder.Path()) : 0;
     for (qsizetype i = 0; i < entry.Names.size(); ++i) {
-      TPreviewRow row = ScanFile(entry.Names[i], files.Take(first + size_t(i)), AOptions, rules, claims, folderBytes);
+      TPreviewRow row = ScanFile(entry.Names[i], files.Take(first + size_t(i)), AOptions, rules, claims, folderBytes,
+                                 journal, entry.Relative);
       row.Folder = entry.Relative;
       add(std::move(row));
     }

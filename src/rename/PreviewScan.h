@@ -7,6 +7,7 @@
 #include "mime/MimeHeader.h"
 #include "platform/Folder.h"
 #include "rename/FolderListing.h"
+#include "rename/JournalNames.h"
 #include "rename/NameClaims.h"
 #include "rename/NameRule.h"
 #include "rename/NameTemplate.h"
@@ -103,8 +104,10 @@ struct TRowName {
   QString NoteKey;
 };
 // AFolderBytes: the length of the folder's path, for a template's path budget (0: not checked).
+// ANameBefore: the name before the runs that made the file's current name (TJournalNames).
 TRowName FormRowName(const QByteArray& AOldName, const mime::TIdMessage& AHeader, const TScanOptions& AOptions,
-                     const TNameRules& ARules, const TNameClaims& AClaims, qsizetype AFolderBytes = 0);
+                     const TNameRules& ARules, const TNameClaims& AClaims, qsizetype AFolderBytes = 0,
+                     const std::optional<QByteArray>& ANameBefore = std::nullopt);
 
 struct TScanResult {
   QList<TPreviewRow> Rows;
@@ -171,7 +174,8 @@ class TPreviewScan {
 
  private:
   TPreviewRow ScanFile(const QByteArray& AName, TMailFile AFile, const TScanOptions& AOptions, const TNameRules& ARules,
-                       TNameClaims& AClaims, qsizetype AFolderBytes);
+                       TNameClaims& AClaims, qsizetype AFolderBytes, const TJournalNames& AJournal,
+                       const QByteArray& ARelative);
   // The reader of the kind on an opened file (or, for Outlook, the path): the header, or none
   // and the reason in AWhy.
   std::optional<mime::TIdMessage> ReadHeader(int AFd, const QString& APath, TMailKind AKind,

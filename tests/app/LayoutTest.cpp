@@ -141,14 +141,16 @@ TEST_F(FormMainTest, TabOrderWithTheSelectedOptionOnly) {
     return names;
   };
   // As the window reads: folder, options, mail kind, lists, apply button.
-  EXPECT_EQ(chain(), (QStringList{"JvDirectoryEditSrc", "CheckBoxPreString", "CheckBoxAbsender", "CheckBoxBackup",
-                                  "CheckBoxWindowsNames", "CheckBoxNameTemplate", "JvRadioButtonEml", "FileListBox1",
-                                  "ListBox2", "ListBox3", "ListBox4", "ButtonDoIt"}));
+  EXPECT_EQ(chain(),
+            (QStringList{"JvDirectoryEditSrc", "CheckBoxPreString", "CheckBoxAbsender", "CheckBoxBackup",
+                         "CheckBoxSubfolders", "CheckBoxWindowsNames", "CheckBoxNameTemplate", "JvRadioButtonEml",
+                         "FileListBox1", "ListBox2", "ListBox3", "ListBox4", "ButtonDoIt"}));
   test::TOutlookRegistration outlook(&Form);
   Control<QRadioButton>("JvRadioButtonMsg_Outlook")->click();
   EXPECT_EQ(chain(), (QStringList{"JvDirectoryEditSrc", "CheckBoxPreString", "CheckBoxAbsender", "CheckBoxBackup",
-                                  "CheckBoxWindowsNames", "CheckBoxNameTemplate", "JvRadioButtonMsg_Outlook",
-                                  "FileListBox1", "ListBox2", "ListBox3", "ListBox4", "ButtonDoIt"}));
+                                  "CheckBoxSubfolders", "CheckBoxWindowsNames", "CheckBoxNameTemplate",
+                                  "JvRadioButtonMsg_Outlook", "FileListBox1", "ListBox2", "ListBox3", "ListBox4",
+                                  "ButtonDoIt"}));
 }
 
 TEST_F(FormMainTest, TitleWithTheVersion) {

@@ -122,6 +122,7 @@ TEST_F(SettingsTest, FirstRunWritesTheFileLineByLine) {
                                   "JvRadioButtonMsg_OxMsg_Checked=FALSE\n"
                                   "JvRadioButtonMsg_Outlook_Checked=FALSE\n"
                                   "CheckBoxWindowsNames_Checked=FALSE\n"
+                                  "CheckBoxSubfolders_Checked=FALSE\n"
                                   "\n"
                                   "[FormMain\\JvStrHolderDirs_Strings]\n"
                                   "Item0=C:\\Mails\n"
@@ -378,7 +379,8 @@ TEST_F(SettingsTest, WhatTheProgramDoesNotOwnStays) {
       << text.constData();
   EXPECT_TRUE(text.contains("\r\nCheckBoxPreString_Checked=TRUE\r\n"));
   EXPECT_TRUE(
-      text.endsWith("JvRadioButtonMsg_Outlook_Checked=FALSE\r\nCheckBoxWindowsNames_Checked=FALSE\r\n\r\n"
+      text.endsWith("JvRadioButtonMsg_Outlook_Checked=FALSE\r\nCheckBoxWindowsNames_Checked=FALSE\r\n"
+                    "CheckBoxSubfolders_Checked=FALSE\r\n\r\n"
                     "[FormMain\\JvStrHolderDirs_Strings]\r\nCount=0\r\n\r\n"))
       << text.constData();
   // A further run changes nothing.

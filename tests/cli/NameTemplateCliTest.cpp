@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <functional>
+#include <vector>
 
 using namespace kavio;
 
@@ -27,17 +29,23 @@ QStringList NewNames(const QString& ATsv) {
   return names;
 }
 
+// Two mails: 4711.eml with subject and date in winter, 4712.eml without subject on the night of
+// the change to summer time.
+void WriteMails(const QString& AFolder) {
+  const QDateTime fileTime(QDate(2020, 6, 1), QTime(10, 0), Qt::UTC);
+  test::SetMTime(test::WriteFile(AFolder, "4711.eml",
+                                 "From: Hans <h@x.de>\r\nSubject: AW: Re: Angebot\r\n"
+                                 "Date: Tue, 3 Feb 2015 09:15:00 +0100\r\n\r\nText\r\n"),
+                 fileTime);
+  test::SetMTime(test::WriteFile(AFolder, "4712.eml",
+                                 "From: Anna <a@x.de>\r\nDate: Sun, 29 Mar 2015 01:30:00 +0000\r\n\r\nText\r\n"),
+                 fileTime);
+}
+
 class CliNameTemplate : public ::testing::Test {
  protected:
   CliNameTemplate() {
-    const QDateTime fileTime(QDate(2020, 6, 1), QTime(10, 0), Qt::UTC);
-    test::SetMTime(test::WriteFile(Dir.path(), "4711.eml",
-                                   "From: Hans <h@x.de>\r\nSubject: AW: Re: Angebot\r\n"
-                                   "Date: Tue, 3 Feb 2015 09:15:00 +0100\r\n\r\nText\r\n"),
-                   fileTime);
-    test::SetMTime(test::WriteFile(Dir.path(), "4712.eml",
-                                   "From: Anna <a@x.de>\r\nDate: Sun, 29 Mar 2015 01:30:00 +0000\r\n\r\nText\r\n"),
-                   fileTime);
+    WriteMails(Dir.path());
     ::setenv("XDG_STATE_HOME", QFile::encodeName(State.path()).constData(), 1);
   }
   ~CliNameTemplate() override { ::unsetenv("XDG_STATE_HOME"); }
@@ -100,4 +108,66 @@ TEST_F(CliNameTemplate, UnreadableSubjectIsTheRowsReason) {
   EXPECT_TRUE(run.Out.contains(
       "4713.eml\t\tok\tDer Betreff konnte nicht gelesen werden und fehlt im Namen.\tsubject-unreadable\n"))
       << run.Out.toStdString();
+}
+
+// Names that the name alone cannot lead back (fixed text of a template no longer known, a date
+// without day, a template without {name}): the journal of the run that made them knows the name
+// before it, without --previous-name. The preview shows each time what apply then does.
+TEST_F(CliNameTemplate, JournalLeadsNamesBackWithoutThePreviousTemplate) {
+  struct TStep {
+    QStringList Args;  // apply's arguments; empty: AChange only
+    QStringList Files;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TStep> Steps;
+    // Run before the last step, in the mail folder and the journal folder.
+    std::function<void(const QString& AFolder, const QString& AJournals)> BeforeLast;
+  };
+  const QString fixedText = "Mail von {absender} – {name}";
+  const QStringList fixedTextFiles = {"Mail von Anna – 4712.eml", "Mail von Hans – 4711.eml"};
+  const QStringList twoOptions = {"-d", "-s"};
+  const QStringList defaultFiles = {"20150203_Hans_4711.eml", "20150329_Anna_4712.eml"};
+  const TCase cases[] = {
+      {"fixed_text", {{{"--name", fixedText}, fixedTextFiles}, {twoOptions, defaultFiles}}, {}},
+      {"date_without_day",
+       {{{"--name", "{datum:HHmm}-{name}"}, {"0330-4712.eml", "0915-4711.eml"}}, {twoOptions, defaultFiles}},
+       {}},
+      {"template_without_name",
+       {{{"--name", "{betreff} {datum}"}, {"20150329.eml", "Angebot 20150203.eml"}}, {twoOptions, defaultFiles}},
+       {}},
+      {"same_template_twice", {{{"--name", fixedText}, fixedTextFiles}, {{"--name", fixedText}, fixedTextFiles}}, {}},
+      {"chain_of_two_runs",
+       {{{"--name", fixedText}, fixedTextFiles},
+        {{"--name", "{datum:HHmm}-{name}"}, {"0330-4712.eml", "0915-4711.eml"}},
+        {twoOptions, defaultFiles}},
+       {}},
+      {"renamed_by_the_user_since",
+       {{{"--name", fixedText}, fixedTextFiles},
+        {twoOptions, {"20150203_Hans_Mail von Hans – 4711 wichtig.eml", "20150329_Anna_4712.eml"}}},
+       [](const QString& AFolder, const QString&) {
+         ASSERT_TRUE(QDir(AFolder).rename("Mail von Hans – 4711.eml", "Mail von Hans – 4711 wichtig.eml"));
+       }},
+      // Without the journal the name alone decides: the fixed text stays.
+      {"journal_removed",
+       {{{"--name", fixedText}, fixedTextFiles},
+        {twoOptions, {"20150203_Hans_Mail von Hans – 4711.eml", "20150329_Anna_Mail von Anna – 4712.eml"}}},
+       [](const QString&, const QString& AJournals) { ASSERT_TRUE(QDir(AJournals).removeRecursively()); }},
+  };
+  for (const TCase& c : cases) {
+    QTemporaryDir folder, state;
+    WriteMails(folder.path());
+    ::setenv("XDG_STATE_HOME", QFile::encodeName(state.path()).constData(), 1);
+    for (size_t k = 0; k < c.Steps.size(); ++k) {
+      const TStep& step = c.Steps[k];
+      if (k + 1 == c.Steps.size() && c.BeforeLast) c.BeforeLast(folder.path(), state.path() + "/kavio/journal");
+      const TRun preview = Preview(step.Args + QStringList{folder.path()});
+      const TRun apply = Apply(step.Args + QStringList{"--yes", "--no-backup", folder.path()});
+      EXPECT_EQ(apply.Status, cli::ExitOk) << c.Name << " step " << k << ": " << apply.Err.toStdString();
+      EXPECT_EQ(Files(folder.path()), step.Files) << c.Name << " step " << k;
+      QStringList shown = NewNames(preview.Out);
+      shown.sort();
+      EXPECT_EQ(shown, step.Files) << c.Name << " step " << k;
+    }
+  }
 }

@@ -157,3 +157,42 @@ TEST(GetMsgDataOxMsg, SampleFiles) {
   }
   EXPECT_GE(withAll, 6);
 }
+
+// The first To recipient goes into the header block as To; one the message has but cannot name
+// is a To without mailbox, which a name template reports as unreadable.
+TEST(GetMsgDataOxMsg, WritesTheFirstRecipient) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TMsgBuilder::TScope&)> Setup;
+    bool HasTo;
+    mime::TMailAddress To;
+  };
+  const TCase cases[] = {
+      {"name_and_address",
+       [](auto& m) {
+         m.Recipient()
+             .Long(PR_RECIPIENT_TYPE, RecipientTypeTo)
+             .Unicode(PR_DISPLAY_NAME_W, QStringLiteral(u"Jürgen Müller, Vertrieb"))
+             .Unicode(PR_SMTP_ADDRESS_W, QStringLiteral("j.mueller@example.com"));
+       },
+       true,
+       {QStringLiteral(u"Jürgen Müller, Vertrieb"), QStringLiteral("j.mueller@example.com")}},
+      {"name_only",
+       [](auto& m) { m.Unicode(PR_DISPLAY_TO_W, QStringLiteral("Anna Berg")); },
+       true,
+       {QStringLiteral("Anna Berg"), QString()}},
+      {"unreadable", [](auto& m) { m.Recipient().Long(PR_RECIPIENT_TYPE, RecipientTypeTo); }, true, {}},
+      {"none", [](auto& m) { m.Recipient().Long(PR_RECIPIENT_TYPE, 3); }, false, {}},
+  };
+  for (const auto& c : cases) {
+    TMsgBuilder builder;
+    builder.Root().Unicode(PR_SUBJECT_W, QStringLiteral("Angebot"));
+    c.Setup(builder.Root());
+    const TRead read = ReadMsg(builder.Build());
+    ASSERT_TRUE(read.Ok) << c.Name;
+    EXPECT_EQ(read.Header.HasTo(), c.HasTo) << c.Name << ": " << read.Stream.toStdString();
+    EXPECT_EQ(read.Header.To().Name, c.To.Name) << c.Name << ": " << read.Stream.toStdString();
+    EXPECT_EQ(read.Header.To().Address, c.To.Address) << c.Name;
+    EXPECT_EQ(read.Header.Subject(), QStringLiteral("Angebot")) << c.Name;
+  }
+}

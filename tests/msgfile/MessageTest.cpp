@@ -458,7 +458,10 @@ TEST(OxMSGFile, AskedValuesLoadFromStreamAndFile) {
   EXPECT_EQ(message.GetSenderDisplayName(), QStringLiteral("Hans Mueller"));
   EXPECT_EQ(message.GetMessageInstant(), Utc(2015, 2, 3, 8, 15));
   EXPECT_EQ(message.GetSenderName(), whole.GetSenderName());
-  EXPECT_FALSE(message.Properties().GetPropertyByTag(TAG_RECIPIENT_STORAGE, false, false));
+  // Of a recipient only the values the recipient accessor reads.
+  const TMSGProperty* recipient = message.Properties().GetPropertyByTag(TAG_RECIPIENT_STORAGE, false, false);
+  ASSERT_TRUE(recipient);
+  EXPECT_FALSE(recipient->SubProperties().GetPropertyByTag(PR_SUBJECT_W, false, true));
 
   QTemporaryDir dir;
   const QString good = test::WriteFile(dir.path(), QStringLiteral("good.msg"), bytes);
@@ -514,4 +517,100 @@ TEST(OxMSGFile, IsDigitTestsHexadecimalDigits) {
   EXPECT_TRUE(TOxMSGFile::IsDigit(u""));
   EXPECT_FALSE(TOxMSGFile::IsDigit(u"rsion1.0"));
   EXPECT_FALSE(TOxMSGFile::IsDigit(u"0037001G"));
+}
+
+// The first To recipient, from the recipient storages (MS-OXMSG 2.2.1), else from PR_DISPLAY_TO;
+// both loads answer alike.
+TEST(OxMSGFile, FirstRecipient) {
+  const QString x500 = QStringLiteral("/O=ORG/OU=EXCHANGE ADMINISTRATIVE GROUP/CN=RECIPIENTS/CN=CHEF");
+  using TAddress = std::optional<mime::TMailAddress>;
+  struct TCase {
+    const char* Name;
+    std::function<void(TMsgBuilder::TScope&)> Setup;
+    TAddress Expected;
+  };
+  const TCase cases[] = {
+      {"smtp_recipient",
+       [](auto& m) {
+         m.Recipient()
+             .Long(PR_RECIPIENT_TYPE, RecipientTypeTo)
+             .Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Anna Berg"))
+             .Unicode(PR_ADDRTYPE_W, QStringLiteral("SMTP"))
+             .Unicode(PR_EMAIL_ADDRESS_W, QStringLiteral("anna@example.com"));
+       },
+       mime::TMailAddress{QStringLiteral("Anna Berg"), QStringLiteral("anna@example.com")}},
+      {"exchange_recipient_smtp_address",
+       [&](auto& m) {
+         m.Recipient()
+             .Long(PR_RECIPIENT_TYPE, RecipientTypeTo)
+             .Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Chef"))
+             .Unicode(PR_ADDRTYPE_W, QStringLiteral("EX"))
+             .Unicode(PR_EMAIL_ADDRESS_W, x500)
+             .Unicode(PR_SMTP_ADDRESS_W, QStringLiteral("chef@example.com"));
+       },
+       mime::TMailAddress{QStringLiteral("Chef"), QStringLiteral("chef@example.com")}},
+      {"exchange_recipient_without_smtp_address",
+       [&](auto& m) {
+         m.Recipient()
+             .Long(PR_RECIPIENT_TYPE, RecipientTypeTo)
+             .Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Chef"))
+             .Unicode(PR_ADDRTYPE_W, QStringLiteral("EX"))
+             .Unicode(PR_EMAIL_ADDRESS_W, x500);
+       },
+       mime::TMailAddress{QStringLiteral("Chef"), QString()}},
+      {"ansi_name_in_the_message_code_page",
+       [](auto& m) {
+         m.Long(PR_MESSAGE_CODEPAGE, 1252);
+         m.Recipient().Long(PR_RECIPIENT_TYPE, RecipientTypeTo).Ansi(PR_DISPLAY_NAME_A, "J\xFCrgen");
+       },
+       mime::TMailAddress{QStringLiteral(u"Jürgen"), QString()}},
+      {"cc_before_to",
+       [](auto& m) {
+         m.Recipient().Long(PR_RECIPIENT_TYPE, 2).Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Carl"));
+         m.Recipient().Long(PR_RECIPIENT_TYPE, RecipientTypeTo).Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Anna"));
+       },
+       mime::TMailAddress{QStringLiteral("Anna"), QString()}},
+      {"type_with_flags",  // MAPI_P1 | RecipientTypeTo
+       [](auto& m) {
+         m.Recipient().Long(PR_RECIPIENT_TYPE, 0x10000001).Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Anna"));
+       },
+       mime::TMailAddress{QStringLiteral("Anna"), QString()}},
+      {"no_type_is_to", [](auto& m) { m.Recipient().Unicode(PR_SMTP_ADDRESS_W, QStringLiteral("anna@example.com")); },
+       mime::TMailAddress{QString(), QStringLiteral("anna@example.com")}},
+      {"display_to_when_no_storage_names_one",
+       [](auto& m) {
+         m.Unicode(PR_DISPLAY_TO_W, QStringLiteral(" ; Anna Berg; Carl"));
+         m.Recipient().Long(PR_RECIPIENT_TYPE, RecipientTypeTo);
+       },
+       mime::TMailAddress{QStringLiteral("Anna Berg"), QString()}},
+      {"to_recipient_without_values", [](auto& m) { m.Recipient().Long(PR_RECIPIENT_TYPE, RecipientTypeTo); },
+       mime::TMailAddress{}},
+      {"only_cc",
+       [](auto& m) { m.Recipient().Long(PR_RECIPIENT_TYPE, 2).Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Carl")); },
+       std::nullopt},
+      {"none", [](auto&) {}, std::nullopt},
+      // Only the first MaxRecipientsRead storages are looked at.
+      {"to_beyond_the_bound",
+       [](auto& m) {
+         for (int i = 0; i < MaxRecipientsRead; ++i) m.Recipient().Long(PR_RECIPIENT_TYPE, 2);
+         m.Recipient().Long(PR_RECIPIENT_TYPE, RecipientTypeTo).Unicode(PR_DISPLAY_NAME_W, QStringLiteral("Anna"));
+       },
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TMsgBuilder builder;
+    c.Setup(builder.Root());
+    TOxMSGTreeFile whole;
+    Load(whole, builder);
+    TOxMSGFile asked;
+    asked.LoadAskedValuesFromBytes(builder.Build());
+    for (const TOxMessage* message : {static_cast<const TOxMessage*>(&whole), static_cast<const TOxMessage*>(&asked)}) {
+      const TAddress got = message->GetFirstRecipient();
+      ASSERT_EQ(got.has_value(), c.Expected.has_value()) << c.Name;
+      if (got) {
+        EXPECT_EQ(got->Name, c.Expected->Name) << c.Name;
+        EXPECT_EQ(got->Address, c.Expected->Address) << c.Name;
+      }
+    }
+  }
 }

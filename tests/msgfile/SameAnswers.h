@@ -35,6 +35,7 @@ inline void ExpectSameAnswers(const QByteArray& ABytes, const std::string& ALabe
   EXPECT_EQ(asked.GetMessageInstant(), whole.GetMessageInstant()) << ALabel;
   EXPECT_EQ(asked.GetMessageDate(), whole.GetMessageDate()) << ALabel;
   EXPECT_EQ(asked.Properties().MessageCodePage(), whole.Properties().MessageCodePage()) << ALabel;
+  EXPECT_EQ(asked.GetFirstRecipient(), whole.GetFirstRecipient()) << ALabel;
 }
 
 }  // namespace kavio::test
