@@ -5,6 +5,7 @@
 #include "app/TFormMain.h"
 #include "app/TNameTemplateBox.h"
 #include "platform/ErrnoText.h"
+#include "platform/Tr.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -156,7 +157,7 @@ std::optional<long long> TFormStorage::WholeNumber(const QString& AKey) const {
   const auto number = ParseIniInteger(*value);
   if (!number)
     throw TSettingsError(
-        QStringLiteral("„%1“ ist keine gültige ganze Zahl (%2 in %3).").arg(*value, AKey, FStorage.FileName()));
+        Tr("TFormStorage", "„%1“ ist keine gültige ganze Zahl (%2 in %3).").arg(*value, AKey, FStorage.FileName()));
   return number;
 }
 

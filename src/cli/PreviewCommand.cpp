@@ -5,51 +5,56 @@
 #include "cli/CliOptions.h"
 #include "cli/NameOutput.h"
 #include "extract/TFormViewMail.h"
+#include "platform/Tr.h"
 #include "rename/NameRule.h"
 
 #include <QJsonObject>
 
 namespace kavio::cli {
 
-const QString PreviewUsageText =
-    QStringLiteral(
-        "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--windows-names]\n"
-        "                        [--] ORDNER\n"
-        "\n"
-        "Zeigt für jede Maildatei des Ordners den jetzigen und den neuen Namen und die jetzige und\n"
-        "die neue Dateizeit; ändert nichts.\n"
-        "\n"
-        "  -d, --date               Jahr, Monat und Tag dem Dateinamen voranstellen\n"
-        "  -s, --sender             den Absender dem Dateinamen voranstellen\n"
-        "      --name SCHEMA        eigenes Namensschema statt -d und -s, z. B.\n"
-        "                           '{datum:yyyy-MM-dd_HHmm}_{betreff}_{name}' (siehe unten)\n"
-        "      --previous-name SCHEMA  ein früher benutztes Namensschema: Namen, die es gebildet\n"
-        "                           hat, werden auf ihren alten Namen zurückgeführt (mehrfach möglich)\n"
-        "  -k, --kind eml|msg|outlook  Art der Maildateien (Vorgabe: eml): eml Internet-Mails,\n"
-        "                           msg Outlook-Dateien direkt gelesen, outlook über Outlook\n"
-        "  -f, --format tsv|json    Tabelle mit Kopfzeile (Vorgabe) oder JSON-Zeilen\n"
-        "      --windows-names      Namen auch für Windows-Datenträger tauglich machen: die Regeln\n"
-        "                           von FAT, exFAT, NTFS und SMB auf jedem Dateisystem anwenden\n"
-        "  -h, --help               diese Hilfe\n"
-        "  --                       Ende der Optionen (für einen ORDNER, der mit \"-\" beginnt)\n"
-        "\n"
-        "Spalten: old_name, old_time, new_name, new_time, state (ok, unreadable, vanished, refused),\n"
-        "reason (warum die Datei nicht lesbar ist oder apply den neuen Namen ablehnt, auf Deutsch),\n"
-        "code (derselbe Grund als gleichbleibender englischer Schlüssel für Skripte, etwa\n"
-        "\"cfb-directory-loop\", \"header-too-large\", \"open-failed:EACCES\", \"leading-dot\").\n"
-        "Namen: \\\\ \\t \\n \\r, \\xNN für ein Byte\n"
-        "(Steuerzeichen oder kein UTF-8), \\uNNNN für C1- und Bidi-Steuerzeichen. JSON: dazu\n"
-        "old_name_base64 und new_name_base64 mit den Bytes der Namen.\n"
-        "Exit-Status: 0 alle Dateien gelesen, 1 einige nicht lesbar oder ihr neuer Name abgelehnt,\n"
-        "2 falscher Aufruf oder Ordner nicht vorhanden.\n") +
-    NameTemplateHelpText();
+QString PreviewUsageText() {
+  return Tr("PreviewCommand",
+            "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--windows-names]\n"
+            "                        [--] ORDNER\n"
+            "\n"
+            "Zeigt für jede Maildatei des Ordners den jetzigen und den neuen Namen und die jetzige und\n"
+            "die neue Dateizeit; ändert nichts.\n"
+            "\n"
+            "  -d, --date               Jahr, Monat und Tag dem Dateinamen voranstellen\n"
+            "  -s, --sender             den Absender dem Dateinamen voranstellen\n"
+            "      --name SCHEMA        eigenes Namensschema statt -d und -s, z. B.\n"
+            "                           '{datum:yyyy-MM-dd_HHmm}_{betreff}_{name}' (siehe unten)\n"
+            "      --previous-name SCHEMA  ein früher benutztes Namensschema: Namen, die es gebildet\n"
+            "                           hat, werden auf ihren alten Namen zurückgeführt (mehrfach möglich)\n"
+            "  -k, --kind eml|msg|outlook  Art der Maildateien (Vorgabe: eml): eml Internet-Mails,\n"
+            "                           msg Outlook-Dateien direkt gelesen, outlook über Outlook\n"
+            "  -f, --format tsv|json    Tabelle mit Kopfzeile (Vorgabe) oder JSON-Zeilen\n"
+            "      --windows-names      Namen auch für Windows-Datenträger tauglich machen: die Regeln\n"
+            "                           von FAT, exFAT, NTFS und SMB auf jedem Dateisystem anwenden\n"
+            "  -h, --help               diese Hilfe\n"
+            "  --                       Ende der Optionen (für einen ORDNER, der mit \"-\" beginnt)\n"
+            "\n"
+            "Spalten: old_name, old_time, new_name, new_time, state (ok, unreadable, vanished, refused),\n"
+            "reason (warum die Datei nicht lesbar ist oder apply den neuen Namen ablehnt, auf Deutsch),\n"
+            "code (derselbe Grund als gleichbleibender englischer Schlüssel für Skripte, etwa\n"
+            "\"cfb-directory-loop\", \"header-too-large\", \"open-failed:EACCES\", \"leading-dot\").\n"
+            "Namen: \\\\ \\t \\n \\r, \\xNN für ein Byte\n"
+            "(Steuerzeichen oder kein UTF-8), \\uNNNN für C1- und Bidi-Steuerzeichen. JSON: dazu\n"
+            "old_name_base64 und new_name_base64 mit den Bytes der Namen.\n"
+            "Exit-Status: 0 alle Dateien gelesen, 1 einige nicht lesbar oder ihr neuer Name abgelehnt,\n"
+            "2 falscher Aufruf oder Ordner nicht vorhanden.\n") +
+         NameTemplateHelpText();
+}
 
 const QString PreviewTsvHeader = QStringLiteral("old_name\told_time\tnew_name\tnew_time\tstate\treason\tcode\n");
 
 namespace {
-const QString UsageLine = QStringLiteral(
-    "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--windows-names] [--] "
-    "ORDNER (mehr mit --help)");
+QString UsageLine() {
+  return Tr(
+      "PreviewCommand",
+      "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-f tsv|json] [--name SCHEMA] [--windows-names] [--] "
+      "ORDNER (mehr mit --help)");
+}
 
 const QList<TOptionDef> Options = {
     {'d', "date", false}, {'s', "sender", false}, {'k', "kind", true},        {'f', "format", true},
@@ -112,13 +117,13 @@ QString PreviewJsonRow(const rename::TPreviewRow& ARow) {
 
 int RunPreview(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, const TConsole& AConsole) {
   TParsedArgs args;
-  if (const auto problem = ParseArgs(AArgs, Options, args)) return UsageError(AErr, *problem, UsageLine);
+  if (const auto problem = ParseArgs(AArgs, Options, args)) return UsageError(AErr, *problem, UsageLine());
   if (args.Has("help")) {
-    AOut << PreviewUsageText << Qt::flush;
+    AOut << PreviewUsageText() << Qt::flush;
     return ExitOk;
   }
   TScanArgs scanArgs;
-  if (const auto status = ReadScanArgs(args, AErr, UsageLine, scanArgs)) return *status;
+  if (const auto status = ReadScanArgs(args, AErr, UsageLine(), scanArgs)) return *status;
   const rename::TScanOptions& options = scanArgs.Scan;
   const bool json = scanArgs.Json;
   const QByteArray& folder = scanArgs.Folder;
@@ -136,8 +141,8 @@ int RunPreview(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr
     refused += ARow.State == rename::TRowState::Read && ARow.Refusal != rename::TNameRefusal::None;
     ++count;
     if (progress.Enabled())
-      progress.Show(count == 1 ? QStringLiteral("Vorschau: 1 Datei gelesen")
-                               : QStringLiteral("Vorschau: %1 Dateien gelesen").arg(count));
+      progress.Show(count == 1 ? Tr("PreviewCommand", "Vorschau: 1 Datei gelesen")
+                               : Tr("PreviewCommand", "Vorschau: %1 Dateien gelesen").arg(count));
   };
   const rename::TScanResult result = scan.ReadFolder(folder, options, writeRow);
   progress.Clear();
