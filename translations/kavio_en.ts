@@ -1172,7 +1172,7 @@ Processing is cancelled.</translation>
     <name>ProgramInfo</name>
     <message>
         <source>Manipulation von Dateidatum und Dateiname von exportierten Emails</source>
-        <translation>Changes the file date and file name of exported e-mails</translation>
+        <translation>Dates and names for exported e-mail files</translation>
     </message>
     <message>
         <source>Kontakt: </source>
@@ -1426,7 +1426,7 @@ Should the program keep running? “No” closes it.</translation>
     </message>
     <message>
         <source>Dateinamen ergänzen</source>
-        <translation>Extend file names</translation>
+        <translation>Add to file names</translation>
     </message>
     <message>
         <source>&amp;Jahr, Monat und Tag dem Dateinamen voranstellen</source>
@@ -1712,6 +1712,10 @@ Please choose a target folder that you can write to.</translation>
     <message>
         <source> gespeichert.</source>
         <translation>.</translation>
+    </message>
+    <message>
+        <source>Die Datei %1 kann nicht gelesen werden: %2</source>
+        <translation>The file %1 cannot be read: %2</translation>
     </message>
 </context>
 <context>

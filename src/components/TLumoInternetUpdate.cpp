@@ -190,7 +190,8 @@ void TLumoInternetUpdate::InternetUpdate(QObject*) {
   QFile versionFile(versionPath);
   if (!versionFile.open(QIODevice::ReadOnly))
     throw platform::TError(QStringLiteral("update-version-unreadable"),
-                           "Die Datei " + versionPath + " kann nicht gelesen werden: " + versionFile.errorString(),
+                           Tr("TLumoInternetUpdate", "Die Datei %1 kann nicht gelesen werden: %2")
+                               .arg(versionPath, versionFile.errorString()),
                            std::string(), QFile::encodeName(versionPath));
   const std::optional<QString> versionStr = ParseVersionFile(versionFile.read(MaxVersionFileBytes + 1));
   versionFile.close();

@@ -34,11 +34,13 @@ class TEnglish {
 
 class EnglishWindowTest : public ::testing::Test {
  protected:
-  EnglishWindowTest() {
+  EnglishWindowTest() : ViewMail(&Form.Reporter()) {
+    Form.SetFormViewMail(&ViewMail);
     Form.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&Form));
     EXPECT_TRUE(QTest::qWaitFor([this] { return Form.StartScanDone(); }, 5000));
   }
+  ~EnglishWindowTest() override { Form.SetFormViewMail(nullptr); }
 
   template <typename T = QWidget>
   T* Control(const char* AName) {
@@ -51,6 +53,7 @@ class EnglishWindowTest : public ::testing::Test {
   TEnglish English;  // before the window, as in the program
   test::TDialogRecorder Dialogs;
   app::TFormMain Form;
+  extract::TFormViewMail ViewMail;
 };
 
 }  // namespace

@@ -34,7 +34,7 @@ struct TRun {
   QString Out, Err;
 };
 
-TRun Run(const QByteArrayList& AArgs) {
+TRun CallCli(const QByteArrayList& AArgs) {
   QString out, err;
   QTextStream outStream(&out), errStream(&err);
   const int status = cli::RunCli(AArgs, outStream, errStream);
@@ -48,7 +48,7 @@ TRun Run(const QByteArrayList& AArgs) {
 TEST(EnglishCli, HelpAndUsageErrors) {
   const TEnglish english;
   ASSERT_NE(english.Translator, nullptr);
-  const TRun help = Run({"--help"});
+  const TRun help = CallCli({"--help"});
   EXPECT_EQ(help.Status, cli::ExitOk);
   EXPECT_TRUE(help.Out.startsWith("kavio-cli puts the date and the sender of the mail into the names"))
       << help.Out.toStdString();
@@ -56,15 +56,15 @@ TEST(EnglishCli, HelpAndUsageErrors) {
   EXPECT_TRUE(help.Out.contains("  -s, --sender             put the sender in front of the file name\n"));
   EXPECT_FALSE(help.Out.contains("Aufruf"));
 
-  const TRun unknown = Run({"rename"});
+  const TRun unknown = CallCli({"rename"});
   EXPECT_EQ(unknown.Status, cli::ExitUsage);
   EXPECT_EQ(unknown.Err,
             "kavio-cli: unknown command: rename\n"
             "Usage: kavio-cli COMMAND [OPTIONS] FOLDER; commands: preview, apply, undo (more with --help)\n");
-  const TRun missing = Run({"preview", "--kind"});
+  const TRun missing = CallCli({"preview", "--kind"});
   EXPECT_TRUE(missing.Err.startsWith("kavio-cli: option --kind needs a value\nUsage: kavio-cli preview "))
       << missing.Err.toStdString();
-  const TRun noFolder = Run({"preview", "/nonexistent-kavio-folder"});
+  const TRun noFolder = CallCli({"preview", "/nonexistent-kavio-folder"});
   EXPECT_EQ(noFolder.Err, "kavio-cli: folder not found: /nonexistent-kavio-folder\n");
 }
 
@@ -73,9 +73,9 @@ TEST(EnglishCli, ReasonTranslatedCodeKept) {
   test::WriteFile(dir.path(), "empty.eml", "");
   test::WriteFile(dir.path(), "a.eml", "From: A <a@x.de>\r\nDate: Tue, 3 Feb 2015 09:15:00 +0100\r\n\r\n");
   const QByteArray folder = QFile::encodeName(dir.path());
-  const TRun german = Run({"preview", "-d", folder});
+  const TRun german = CallCli({"preview", "-d", folder});
   const TEnglish english;
-  const TRun run = Run({"preview", "-d", folder});
+  const TRun run = CallCli({"preview", "-d", folder});
   EXPECT_EQ(run.Status, german.Status);
   const QStringList lines = run.Out.split('\n');
   ASSERT_GE(lines.size(), 3);
