@@ -67,6 +67,7 @@ class TLoopbackServer {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // NOLINTNEXTLINE(bugprone-unused-return-value)
     ::bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t length = sizeof address;
     ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length);

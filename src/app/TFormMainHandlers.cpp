@@ -102,6 +102,7 @@ void TFormMain::UpdateOutlookOption() {
   const bool available = OutlookAvailable();
   if (available == JvRadioButtonMsg_Outlook->isEnabled()) return;
   // The designed hint is kept in a property while the option says why it cannot be chosen.
+  // NOLINTNEXTLINE(readability-identifier-naming)
   static const char* const DesignedHint = "kavioDesignedHint";
   if (available) {
     JvRadioButtonMsg_Outlook->setToolTip(JvRadioButtonMsg_Outlook->property(DesignedHint).toString());

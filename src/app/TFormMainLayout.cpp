@@ -67,6 +67,7 @@ class TStatusLabel : public QLabel {
 }  // namespace
 
 void TFormMain::CreateControls() {
+  // NOLINTNEXTLINE(readability-identifier-naming)
   const TDpi& S = FDpi;
   auto place = [&S](QWidget* AControl, int ALeft, int ATop, int AWidth, int AHeight) {
     AControl->setGeometry(S(ALeft), S(ATop), S(AWidth), S(AHeight));

@@ -273,6 +273,7 @@ double Luminance(const QColor& AColor) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-identifier-naming)
 double TListPanes::Contrast(const QColor& A, const QColor& B) {
   const double a = Luminance(A), b = Luminance(B);
   return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);

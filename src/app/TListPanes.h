@@ -48,6 +48,7 @@ class TListPanes : public QObject {
   // The mark colour on a pane of base colour ABase: MarkColor, or a red of at least 4.5:1
   // contrast to it.
   static QColor MarkColorOn(const QColor& ABase);
+  // NOLINTNEXTLINE(readability-identifier-naming)
   static double Contrast(const QColor& A, const QColor& B);
   // During an apply run: ListBox3 and ListBox4 emptied, then ListBox3 refilled file by file.
   void ClearNewColumns();

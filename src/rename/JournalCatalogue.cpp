@@ -123,6 +123,7 @@ TJournalList ListJournals(const TFolderIdentity& AFolder, const QByteArray& ADir
       }
     }
   }
+  // NOLINTNEXTLINE(readability-identifier-naming)
   std::sort(list.Runs.begin(), list.Runs.end(), [](const TJournalRun& A, const TJournalRun& B) {
     if (A.Started.Seconds != B.Started.Seconds) return A.Started.Seconds > B.Started.Seconds;
     if (A.Started.Nanoseconds != B.Started.Nanoseconds) return A.Started.Nanoseconds > B.Started.Nanoseconds;

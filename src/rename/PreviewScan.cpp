@@ -66,8 +66,10 @@ TRowName FormRowName(const QByteArray& AOldName, const mime::TIdMessage& AHeader
   return name;
 }
 
+// NOLINTBEGIN(performance-unnecessary-value-param,performance-move-const-arg)
 TPreviewScan::TPreviewScan(extract::TFormViewMail& AViewMail, report::IReporter& AReporter, QLocale ALocale)
     : FViewMail(AViewMail), FReporter(AReporter), FLocale(std::move(ALocale)) {}
+// NOLINTEND(performance-unnecessary-value-param,performance-move-const-arg)
 
 TScanResult TPreviewScan::ReadFolder(const QByteArray& AFolder, const TScanOptions& AOptions,
                                      const TRowHandler& AOnRow) {

@@ -42,6 +42,7 @@ inline pid_t StartCli(const QStringList& AArgs, rlim_t AFileSizeLimit = RLIM_INF
   std::vector<QByteArray> args{QByteArray(KAVIO_CLI_BINARY)};
   for (const QString& arg : AArgs) args.push_back(QFile::encodeName(arg));
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   const pid_t pid = ::fork();
