@@ -10,6 +10,8 @@
 #   make package    builds the Debian packages kavio and kavio-cli with dpkg-buildpackage
 #   make install    installs the stripped programs and their files under PREFIX; make uninstall
 #                   removes what it wrote
+#   make translations  brings translations/kavio_en.ts up to date with the German texts of the
+#                   code (new texts come in unfinished) and lists what is left to translate
 #   make bench      builds optimised (with the window, for the list panes' benchmark) and runs the benchmarks
 #
 # Every build compiles through ccache when it is installed (cmake/Ccache.cmake): the package build
@@ -36,7 +38,7 @@ FORMAT_DIRS = src tests bench fuzz tools
 TIDY = $(if $(wildcard scripts/run-clang-tidy.sh),tidy)
 
 .PHONY: deps deps-run build run test check test-unit test-asan test-fuzz test-package package install uninstall \
-        bench clean demo format-check spdx-check tidy
+        bench clean demo format-check spdx-check tidy translations
 
 # Two groups of Debian packages (scripts/install-deps.sh): building and running, and the test tool chain.
 deps-run:
@@ -124,6 +126,12 @@ uninstall:
 	@while IFS= read -r f || [ -n "$$f" ]; do \
 	  if [ -f "$$f" ] || [ -L "$$f" ]; then rm -f -- "$$f" && echo "entfernt: $$f"; fi; \
 	done < $(BUILD)/install_manifest.txt
+
+# The English catalogue: lupdate reads every Tr(...) of src/ into translations/kavio_en.ts (texts
+# gone from the code leave it), then the check lists the entries still to translate; `make test`
+# fails while there are any (ctest translations_complete).
+translations: deps
+	bash scripts/update-translations.sh
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKAVIO_BENCH=ON -DKAVIO_TESTS=OFF -DKAVIO_GUI=ON

@@ -15,7 +15,8 @@ file(READ ${KAVIO_SOURCE_DIR}/resources/de.kavio.Kavio.metainfo.xml kavio_metain
 if(NOT kavio_metainfo MATCHES "<release version=\"${kavio_version_re}\"")
   message(FATAL_ERROR "resources/de.kavio.Kavio.metainfo.xml: no release entry for version ${KAVIO_FILE_VERSION}")
 endif()
-foreach(page kavio kavio-cli)
+# The man pages: English in docs/, German in docs/de/ (installed to man1 and de/man1).
+foreach(page kavio kavio-cli de/kavio de/kavio-cli)
   file(STRINGS ${KAVIO_SOURCE_DIR}/docs/${page}.1 kavio_th REGEX "^\\.TH ")
   if(NOT kavio_th MATCHES "\"Kavio ${kavio_version_re}\"")
     message(FATAL_ERROR "docs/${page}.1: the .TH line does not name Kavio ${KAVIO_FILE_VERSION}")
@@ -33,6 +34,7 @@ set(KAVIO_FISH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
 
 set(kavio_completions ${KAVIO_SOURCE_DIR}/completions)
 install(FILES ${KAVIO_SOURCE_DIR}/docs/kavio-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT cli)
+install(FILES ${KAVIO_SOURCE_DIR}/docs/de/kavio-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1 COMPONENT cli)
 install(FILES ${kavio_completions}/kavio-cli.bash DESTINATION ${KAVIO_BASH_COMPLETION_DIR} RENAME kavio-cli
         COMPONENT cli)
 install(FILES ${kavio_completions}/_kavio-cli DESTINATION ${KAVIO_ZSH_COMPLETION_DIR} COMPONENT cli)
@@ -49,7 +51,8 @@ if(TARGET kavio)
   if(KAVIO_SCREENSHOT_URL)
     string(REPLACE "  <content_rating" "  <screenshots>
     <screenshot type=\"default\">
-      <caption>Die jetzigen Namen und Zeiten links, die neuen rechts</caption>
+      <caption>The current names and times on the left, the new ones on the right</caption>
+      <caption xml:lang=\"de\">Die jetzigen Namen und Zeiten links, die neuen rechts</caption>
       <image type=\"source\" width=\"1018\" height=\"605\">${KAVIO_SCREENSHOT_URL}</image>
     </screenshot>
   </screenshots>
@@ -70,6 +73,7 @@ if(TARGET kavio)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME kavio.png COMPONENT window)
   endforeach()
   install(FILES ${KAVIO_SOURCE_DIR}/docs/kavio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT window)
+  install(FILES ${KAVIO_SOURCE_DIR}/docs/de/kavio.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1 COMPONENT window)
 endif()
 
 # The soname of the libzip that is loaded at run time, for the packages' dependency (debian/rules).

@@ -66,7 +66,8 @@ fi
 # kavio-cli: its files, no GUI library, the unpacked program on sample mails, its completion.
 cli_root="$tmp/cli"
 dpkg-deb -x "$cli_deb" "$cli_root"
-for f in usr/bin/kavio-cli usr/share/man/man1/kavio-cli.1.gz usr/share/doc/kavio-cli/copyright \
+for f in usr/bin/kavio-cli usr/share/man/man1/kavio-cli.1.gz usr/share/man/de/man1/kavio-cli.1.gz \
+         usr/share/doc/kavio-cli/copyright \
          usr/share/doc/kavio-cli/changelog.gz usr/share/bash-completion/completions/kavio-cli \
          usr/share/zsh/vendor-completions/_kavio-cli usr/share/fish/vendor_completions.d/kavio-cli.fish; do
   [ -e "$cli_root/$f" ] || fail "missing in kavio-cli: /$f"
@@ -83,6 +84,12 @@ out_preview=$(TZ=Europe/Berlin "$cli_root/usr/bin/kavio-cli" preview --date --se
 echo "$out_preview" | grep -q '^Angebot.eml	.*	20150203_Hans Müller_Angebot.eml	2015-02-03T09:15:00+01:00	ok		$' \
   || fail "unexpected preview from the unpacked kavio-cli: $out_preview"
 man -l "$cli_root/usr/share/man/man1/kavio-cli.1.gz" >/dev/null 2>&1 || fail "kavio-cli(1) does not format"
+man -l "$cli_root/usr/share/man/de/man1/kavio-cli.1.gz" >/dev/null 2>&1 || fail "kavio-cli(1) (German) does not format"
+# The English catalogue is compiled into the program: English for an English locale, German else.
+LC_ALL= LANGUAGE= LANG=en_US.UTF-8 "$cli_root/usr/bin/kavio-cli" --help | grep -q '^Usage: kavio-cli' \
+  || fail "kavio-cli --help is not English for LANG=en_US.UTF-8"
+LC_ALL= LANGUAGE= LANG=C.UTF-8 "$cli_root/usr/bin/kavio-cli" --help | grep -q '^Aufruf: kavio-cli' \
+  || fail "kavio-cli --help is not German for LANG=C.UTF-8"
 completion=$(bash -c '
   source "$1"
   COMP_WORDS=(kavio-cli preview --k); COMP_CWORD=2; _kavio_cli; echo "${COMPREPLY[*]}"
@@ -97,7 +104,8 @@ dpkg-deb -x "$window_deb" "$window_root"
 for f in usr/bin/kavio usr/share/applications/de.kavio.Kavio.desktop usr/share/metainfo/de.kavio.Kavio.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/kavio.svg usr/share/icons/hicolor/48x48/apps/kavio.png \
          usr/share/kio/servicemenus/de.kavio.Kavio.servicemenu.desktop usr/share/nemo/actions/kavio.nemo_action \
-         usr/share/man/man1/kavio.1.gz usr/share/doc/kavio/copyright usr/share/doc/kavio/changelog.gz; do
+         usr/share/man/man1/kavio.1.gz usr/share/man/de/man1/kavio.1.gz usr/share/doc/kavio/copyright \
+         usr/share/doc/kavio/changelog.gz; do
   [ -e "$window_root/$f" ] || fail "missing in kavio: /$f"
 done
 [ ! -e "$window_root/usr/bin/kavio-cli" ] || fail "kavio holds kavio-cli as well"
@@ -111,7 +119,8 @@ if grep -q '^MimeType=' "$desktop"; then fail "the desktop entry claims MIME typ
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 [ -n "$wm_class" ] || fail "the desktop entry has no StartupWMClass"
 for action in usr/share/kio/servicemenus/de.kavio.Kavio.servicemenu.desktop usr/share/nemo/actions/kavio.nemo_action; do
-  grep -q '^Name=Maildateien mit Kavio umbenennen$' "$window_root/$action" || fail "/$action: no German name"
+  grep -q '^Name=Rename mail files with Kavio$' "$window_root/$action" || fail "/$action: no English name"
+  grep -q '^Name\[de\]=Maildateien mit Kavio umbenennen$' "$window_root/$action" || fail "/$action: no German name"
   grep -Eq '^Exec=kavio %[fF]$' "$window_root/$action" || fail "/$action: does not start kavio on the folder"
 done
 # (--pedantic only shows its notes: the id de.kavio.Kavio has upper-case letters, as desktop ids do.)
@@ -119,6 +128,7 @@ appstreamcli validate --no-net --pedantic "$window_root/usr/share/metainfo/de.ka
   || appstreamcli validate --no-net "$window_root/usr/share/metainfo/de.kavio.Kavio.metainfo.xml" \
   || fail "AppStream data not valid"
 man -l "$window_root/usr/share/man/man1/kavio.1.gz" >/dev/null 2>&1 || fail "kavio(1) does not format"
+man -l "$window_root/usr/share/man/de/man1/kavio.1.gz" >/dev/null 2>&1 || fail "kavio(1) (German) does not format"
 
 # The default program for folders, in a scratch home, without and with the package's files (and
 # the MIME cache that the package's trigger would build from them).

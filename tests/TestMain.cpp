@@ -12,6 +12,10 @@ int main(int argc, char** argv) {
   ::setenv("TZ", "Europe/Berlin", 1);
   ::tzset();
   QCoreApplication app(argc, argv);
+  // The programs a test starts speak German whatever the machine's locale (a test that wants
+  // English sets it); the test process has read its locale already.
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  ::unsetenv("LANGUAGE");
   // No test writes journals into the user's state folder (the real program started by a test
   // inherits this too).
   QTemporaryDir stateHome;

@@ -4,6 +4,8 @@
 # screenshot of the screen, which is exactly the window's size.
 #   tools/screenshot.sh [BUILD_DIR] [OUTPUT_PNG] [DEMO_FOLDER]
 # Defaults: build, docs/screenshot.png, a fresh demo folder in a temporary directory.
+# The window's language is German; SCREENSHOT_LANG=en_US.UTF-8 makes the English screenshot
+# (docs/screenshot-en.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
@@ -19,7 +21,7 @@ CONFIG=$(mktemp -d)
 trap 'rm -rf "$CONFIG"' EXIT
 OUT=$(realpath "$OUT")
 # The screen has the window's designed size at 96 dpi; the window opens at its top-left corner.
-env LANG=de_DE.UTF-8 XDG_CONFIG_HOME="$CONFIG" xvfb-run -a -s "-screen 0 1018x605x24 -dpi 96" bash -c '
+env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="${SCREENSHOT_LANG:-de_DE.UTF-8}" XDG_CONFIG_HOME="$CONFIG" xvfb-run -a -s "-screen 0 1018x605x24 -dpi 96" bash -c '
   "$1/tools/window-demo/kavio-window-demo" --date --sender --quit-after 8000 "$2" &
   pid=$!
   sleep 4

@@ -2,24 +2,25 @@
 #include "app/CommandLine.h"
 
 #include "KavioVersion.h"
+#include "platform/Tr.h"
 
 #include <QCommandLineParser>
 
 namespace kavio::app {
 
 QString UsageText() {
-  return QStringLiteral(
-      "Aufruf: kavio [--help] [--version] [--] [ORDNER]\n"
-      "\n"
-      "Öffnet das Fenster, das exportierte Mails (*.eml, *.msg) nach Datum und Absender benennt und\n"
-      "ihre Dateizeit auf das Datum der Mail setzt; mit ORDNER gleich bei diesem Ordner (eine Datei\n"
-      "steht für ihren Ordner). Läuft Kavio schon, kommt sein Fenster nach vorn und zeigt ORDNER.\n"
-      "\n"
-      "  -h, --help      diese Hilfe\n"
-      "  -v, --version   die Version\n"
-      "  --              Ende der Optionen (für einen ORDNER, der mit \"-\" beginnt)\n"
-      "\n"
-      "Exit-Status: 0 beendet, 2 falscher Aufruf.\n");
+  return Tr("CommandLine",
+            "Aufruf: kavio [--help] [--version] [--] [ORDNER]\n"
+            "\n"
+            "Öffnet das Fenster, das exportierte Mails (*.eml, *.msg) nach Datum und Absender benennt und\n"
+            "ihre Dateizeit auf das Datum der Mail setzt; mit ORDNER gleich bei diesem Ordner (eine Datei\n"
+            "steht für ihren Ordner). Läuft Kavio schon, kommt sein Fenster nach vorn und zeigt ORDNER.\n"
+            "\n"
+            "  -h, --help      diese Hilfe\n"
+            "  -v, --version   die Version\n"
+            "  --              Ende der Optionen (für einen ORDNER, der mit \"-\" beginnt)\n"
+            "\n"
+            "Exit-Status: 0 beendet, 2 falscher Aufruf.\n");
 }
 
 QString VersionText() { return QStringLiteral("kavio " KAVIO_FILE_VERSION "\n"); }
@@ -37,7 +38,7 @@ TCommandLine ParseCommandLine(const QStringList& AArguments) {
     const QStringList unknown = parser.unknownOptionNames();
     result.Problem = unknown.isEmpty()
                          ? parser.errorText()
-                         : QStringLiteral("unbekannte Option: ") +
+                         : Tr("CommandLine", "unbekannte Option: ") +
                                (unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) +
                                unknown.first();
     return result;
@@ -53,7 +54,7 @@ TCommandLine ParseCommandLine(const QStringList& AArguments) {
   const QStringList folders = parser.positionalArguments();
   if (folders.size() > 1) {
     result.Action = TCommandLine::TAction::Error;
-    result.Problem = QStringLiteral("nur ein ORDNER, nicht %1").arg(folders.size());
+    result.Problem = Tr("CommandLine", "nur ein ORDNER, nicht %1").arg(folders.size());
     return result;
   }
   if (!folders.isEmpty()) result.Folder = folders.first();

@@ -6,6 +6,7 @@
 // with its own message.
 
 #include "platform/Error.h"
+#include "platform/Tr.h"
 
 #include <QString>
 #include <exception>
@@ -25,7 +26,7 @@ void CatchAtBoundary(THandler&& AHandler) noexcept {
   } catch (const std::exception& e) {
     ReportHandlerError(QString::fromUtf8(e.what()));
   } catch (...) {
-    ReportHandlerError(QStringLiteral("Unbekannter Fehler"));
+    ReportHandlerError(Tr("HandlerBoundary", "Unbekannter Fehler"));
   }
 }
 

@@ -2,6 +2,7 @@
 #include "app/MessageDialogs.h"
 
 #include "app/ProgramInfo.h"
+#include "platform/Tr.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -75,13 +76,13 @@ TMsgDlgBtn ShowBox(const TDialogRequest& ARequest) {
 QString DialogTitle(TMsgDlgType AType) {
   switch (AType) {
     case TMsgDlgType::Warning:
-      return QStringLiteral("Warnung");
+      return Tr("MessageDialogs", "Warnung");
     case TMsgDlgType::Error:
-      return QStringLiteral("Fehler");
+      return Tr("MessageDialogs", "Fehler");
     case TMsgDlgType::Information:
-      return QStringLiteral("Informationen");
+      return Tr("MessageDialogs", "Informationen");
     case TMsgDlgType::Confirmation:
-      return QStringLiteral("Bestätigen");
+      return Tr("MessageDialogs", "Bestätigen");
     case TMsgDlgType::Plain:
       break;
   }
@@ -91,13 +92,13 @@ QString DialogTitle(TMsgDlgType AType) {
 QString ButtonCaption(TMsgDlgBtn AButton) {
   switch (AButton) {
     case TMsgDlgBtn::Yes:
-      return QStringLiteral("&Ja");
+      return Tr("MessageDialogs", "&Ja");
     case TMsgDlgBtn::No:
-      return QStringLiteral("&Nein");
+      return Tr("MessageDialogs", "&Nein");
     case TMsgDlgBtn::Ok:
       break;
   }
-  return QStringLiteral("OK");
+  return Tr("MessageDialogs", "OK");
 }
 
 TDialogHook SetDialogHook(TDialogHook AHook) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ProgramInfo.h"
+#include "platform/Tr.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -7,11 +8,11 @@
 namespace kavio::app {
 
 QString ContactLineOf(const QString& AContact) {
-  return AContact.isEmpty() ? QString() : QStringLiteral("Kontakt: ") + AContact;
+  return AContact.isEmpty() ? QString() : Tr("ProgramInfo", "Kontakt: ") + AContact;
 }
 
 QString MainWindowTitle(const QString& AProduktversion, const QString& AContactLine) {
-  const QString title = QStringLiteral("Manipulation von Dateidatum und Dateiname von exportierten Emails") +
+  const QString title = Tr("ProgramInfo", "Manipulation von Dateidatum und Dateiname von exportierten Emails") +
                         QStringLiteral("  ") + OwnerNotice + QStringLiteral("  ") + QStringLiteral("Ver. ") +
                         AProduktversion;
   return AContactLine.isEmpty() ? title : title + QStringLiteral("   ") + AContactLine;

@@ -2,6 +2,7 @@
 #include "app/SourceFolder.h"
 
 #include "platform/Folder.h"
+#include "platform/Tr.h"
 #include "rename/FolderListing.h"
 
 #include <QFile>
@@ -12,7 +13,7 @@ namespace kavio::app {
 bool CanListFolder(const QString& AFolder) { return platform::TFolder(QFile::encodeName(AFolder)).IsOpen(); }
 
 QString UnreadableFolderText(const QString& AFolder) {
-  return QStringLiteral("Das Verzeichnis \"%1\" kann nicht gelesen werden.").arg(AFolder);
+  return Tr("SourceFolder", "Das Verzeichnis \"%1\" kann nicht gelesen werden.").arg(AFolder);
 }
 
 int CountFilesInFolder(const QString& AFolder, const QString& AMask) {

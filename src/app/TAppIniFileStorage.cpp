@@ -4,6 +4,7 @@
 #include "platform/ErrnoText.h"
 
 #include "app/MessageDialogs.h"
+#include "platform/Tr.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,8 +40,9 @@ bool TAppIniFileStorage::Save(bool AWarn) {
   if (FIni.UpdateFile()) return true;
   if (AWarn && !FWarned) {
     FWarned = true;
-    ShowWarning(QStringLiteral("Die Einstellungen konnten nicht in der Datei %1 gespeichert werden. Die "
-                               "Einstellungen dieser Sitzung gehen verloren.")
+    ShowWarning(Tr("TAppIniFileStorage",
+                   "Die Einstellungen konnten nicht in der Datei %1 gespeichert werden. Die "
+                   "Einstellungen dieser Sitzung gehen verloren.")
                     .arg(QDir::toNativeSeparators(FileName())));
   }
   return false;
@@ -50,23 +52,23 @@ QString TAppIniFileStorage::LoadProblem() const {
   using TLoadState = settings::TIniFile::TLoadState;
   const QString file = QDir::toNativeSeparators(FileName());
   const QString tail =
-      QStringLiteral(" Kavio startet mit den Grundeinstellungen und schreibt die Datei beim Beenden nicht.");
+      Tr("TAppIniFileStorage", " Kavio startet mit den Grundeinstellungen und schreibt die Datei beim Beenden nicht.");
   switch (FIni.LoadState()) {
     case TLoadState::NoFile:
     case TLoadState::Read:
       return {};
     case TLoadState::DanglingLink:
-      return QStringLiteral("Die Einstellungsdatei %1 ist ein Verweis auf %2, das es nicht gibt.")
+      return Tr("TAppIniFileStorage", "Die Einstellungsdatei %1 ist ein Verweis auf %2, das es nicht gibt.")
                  .arg(file, QFileInfo(FileName()).symLinkTarget()) +
              tail;
     case TLoadState::NotRegular:
-      return QStringLiteral("Die Einstellungsdatei %1 ist keine gewöhnliche Datei.").arg(file) + tail;
+      return Tr("TAppIniFileStorage", "Die Einstellungsdatei %1 ist keine gewöhnliche Datei.").arg(file) + tail;
     case TLoadState::TooLarge:
-      return QStringLiteral("Die Einstellungsdatei %1 ist größer als %2 KiB und wird nicht gelesen.")
+      return Tr("TAppIniFileStorage", "Die Einstellungsdatei %1 ist größer als %2 KiB und wird nicht gelesen.")
                  .arg(file, QString::number(settings::TIniFile::MaxFileBytes / 1024)) +
              tail;
     case TLoadState::Unreadable:
-      return QStringLiteral("Die Einstellungsdatei %1 kann nicht gelesen werden (%2).")
+      return Tr("TAppIniFileStorage", "Die Einstellungsdatei %1 kann nicht gelesen werden (%2).")
                  .arg(file, platform::ErrnoText(FIni.LoadErrno())) +
              tail;
   }

@@ -4,6 +4,7 @@
 #include "app/MessageDialogs.h"
 #include "app/TKavioStyle.h"
 #include "platform/Error.h"
+#include "platform/Tr.h"
 
 #include <exception>
 
@@ -14,8 +15,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 QString TApplication::ErrorReportText(const QString& AMessage) {
-  return QStringLiteral("Im Programm ist ein Fehler aufgetreten:\n\n") + AMessage +
-         QStringLiteral("\n\nSoll das Programm weiterlaufen? Mit „Nein“ wird es beendet.");
+  return Tr("TApplication", "Im Programm ist ein Fehler aufgetreten:\n\n") + AMessage +
+         Tr("TApplication", "\n\nSoll das Programm weiterlaufen? Mit „Nein“ wird es beendet.");
 }
 
 void TApplication::ReportError(const QString& AMessage) {
@@ -32,7 +33,7 @@ bool TApplication::notify(QObject* AReceiver, QEvent* AEvent) {
   } catch (const std::exception& e) {
     ReportError(QString::fromUtf8(e.what()));
   } catch (...) {
-    ReportError(QStringLiteral("Unbekannter Fehler"));
+    ReportError(Tr("TApplication", "Unbekannter Fehler"));
   }
   return false;
 }

@@ -3,20 +3,23 @@
 
 #include "app/MessageDialogs.h"
 #include "app/TEventPump.h"
+#include "platform/Tr.h"
 #include "rename/PreviewScan.h"
 
 namespace kavio::app {
 
-const QString TDialogReporter::StopShowingText = QStringLiteral("Für die weiteren Dateien nicht mehr anzeigen");
+QString TDialogReporter::StopShowingText() {
+  return Tr("TDialogReporter", "Für die weiteren Dateien nicht mehr anzeigen");
+}
 
 QString TDialogReporter::SummaryText(int ACount) {
-  if (ACount == 1) return QStringLiteral("Eine weitere Meldung wurde nicht einzeln angezeigt:");
-  return QStringLiteral("%1 weitere Meldungen wurden nicht einzeln angezeigt:").arg(ACount);
+  if (ACount == 1) return Tr("TDialogReporter", "Eine weitere Meldung wurde nicht einzeln angezeigt:");
+  return Tr("TDialogReporter", "%1 weitere Meldungen wurden nicht einzeln angezeigt:").arg(ACount);
 }
 
 void TDialogReporter::Warning(const QString& AText) {
   // The Outlook route's warning ends the scan: it is no per-file message.
-  if (AText == rename::OutlookMissingWarning && !FQuiet) {
+  if (AText == rename::OutlookMissingWarning() && !FQuiet) {
     if (!TellOnce(AText)) return;
     ShowWarning(AText);
     DialogClosed();
@@ -70,7 +73,7 @@ void TDialogReporter::PerFile(int AType, const QString& AText) {
   request.Default = TMsgDlgBtn::Ok;
   bool stop = false;
   if (FDepth > 0) {
-    request.CheckBoxText = StopShowingText;
+    request.CheckBoxText = StopShowingText();
     request.CheckBoxChecked = &stop;
   }
   ShowRequest(request);

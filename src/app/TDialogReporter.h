@@ -55,7 +55,7 @@ class TDialogReporter : public report::IReporter {
   int DroppedAsTold() const { return FDroppedAsTold; }
 
   // Texts of the dialogs.
-  static const QString StopShowingText;
+  static QString StopShowingText();
   static QString SummaryText(int ACount);
 
  private:

@@ -2,6 +2,7 @@
 #include "app/TDirectoryEdit.h"
 
 #include "app/SourceFolder.h"
+#include "platform/Tr.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -29,7 +30,7 @@ TBrowseFolderHook& BrowseHook() {
 
 QString BrowseForFolder(QWidget* AParent, const QString& AStartFolder) {
   if (BrowseHook()) return BrowseHook()(AParent, AStartFolder);
-  return QFileDialog::getExistingDirectory(AParent, QStringLiteral("Ordner auswählen"), AStartFolder,
+  return QFileDialog::getExistingDirectory(AParent, Tr("TDirectoryEdit", "Ordner auswählen"), AStartFolder,
                                            QFileDialog::ShowDirsOnly);
 }
 
@@ -79,7 +80,7 @@ TBrowseFolderHook SetBrowseFolderHook(TBrowseFolderHook AHook) { return std::exc
 TDirectoryEdit::TDirectoryEdit(QWidget* AParent) : QLineEdit(AParent) {
   FButton = addAction(style()->standardIcon(QStyle::SP_DirIcon), QLineEdit::TrailingPosition);
   FButton->setObjectName(QStringLiteral("JvDirectoryEditSrcButton"));
-  FButton->setToolTip(QStringLiteral("Ordner auswählen (Alt+Pfeil nach unten)"));
+  FButton->setToolTip(Tr("TDirectoryEdit", "Ordner auswählen (Alt+Pfeil nach unten)"));
   connect(FButton, &QAction::triggered, this, [this] { Browse(); });
 
   // Folder names only, offered from the file system while the user types. The completer is not
@@ -180,7 +181,7 @@ void TDirectoryEdit::contextMenuEvent(QContextMenuEvent* AEvent) {
   // first entry, a submenu that is greyed out while the list is empty.
   std::unique_ptr<QMenu> menu(createStandardContextMenu());
   Q_EMIT FPopupMenu->aboutToShow();
-  FPopupMenu->setTitle(RecentFoldersTitle);
+  FPopupMenu->setTitle(RecentFoldersTitle());
   FPopupMenu->menuAction()->setEnabled(!FPopupMenu->actions().isEmpty());
   QAction* first = menu->actions().value(0);
   menu->insertMenu(first, FPopupMenu);

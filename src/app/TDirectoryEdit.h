@@ -6,6 +6,8 @@
 // folders from the file manager. Its text is the folder text; it changes through setText and
 // reports through textChanged like any QLineEdit.
 
+#include "platform/Tr.h"
+
 #include <QLineEdit>
 #include <QString>
 #include <functional>
@@ -31,7 +33,7 @@ class TDirectoryEdit : public QLineEdit {
   // The recent-folders menu: the first entry (a submenu) of the edit menu on a right click.
   void SetPopupMenu(QMenu* AMenu) { FPopupMenu = AMenu; }
   // The caption of that menu as the first entry of the field's context menu.
-  inline static const QString RecentFoldersTitle = QStringLiteral("&Zuletzt verwendete Ordner");
+  static QString RecentFoldersTitle() { return Tr("TDirectoryEdit", "&Zuletzt verwendete Ordner"); }
   QMenu* PopupMenu() const { return FPopupMenu; }
 
   // Opens the browse dialog at BrowseStartFolder, gives the field the focus again and, when a

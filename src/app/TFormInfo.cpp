@@ -4,6 +4,7 @@
 #include "app/Dpi.h"
 #include "app/Fonts.h"
 #include "app/ProgramInfo.h"
+#include "platform/Tr.h"
 
 #include <QFontMetrics>
 #include <QTextDocument>
@@ -44,26 +45,26 @@ TFormInfo::TFormInfo(QWidget* AParent) : QDialog(AParent) {
 QString TFormInfo::InfoText() {
   const QString lines[] = {
       QString(),
-      QStringLiteral("Das Programm bearbeitet die Dateieigenschaften von exportierten  "),
-      QStringLiteral("Emaildateien mit den Endungen '.eml' und '.msg'.  "),
-      QStringLiteral("Der Dateiinhalt wird dabei nicht verändert. "),
+      Tr("TFormInfo", "Das Programm bearbeitet die Dateieigenschaften von exportierten  "),
+      Tr("TFormInfo", "Emaildateien mit den Endungen '.eml' und '.msg'.  "),
+      Tr("TFormInfo", "Der Dateiinhalt wird dabei nicht verändert. "),
       QStringLiteral(" "),
-      QStringLiteral("Kavio kann das Dateidatum und die Dateizeit auf den Zeitpunkt des  "),
-      QStringLiteral("Versands der  Email ändern und das Emaildatum kann dem Dateinamen  "),
-      QStringLiteral("mit Jahr, Monat und Tag im Format JJJJMMTT voranstellen.  "),
-      QStringLiteral("Zusätzlich kann der Absender zum Dateinamen hinzugefügt werden. Vor  "),
-      QStringLiteral("der Änderung erscheint eine nochmalige Sicherheitsabfrage. "),
+      Tr("TFormInfo", "Kavio kann das Dateidatum und die Dateizeit auf den Zeitpunkt des  "),
+      Tr("TFormInfo", "Versands der  Email ändern und das Emaildatum kann dem Dateinamen  "),
+      Tr("TFormInfo", "mit Jahr, Monat und Tag im Format JJJJMMTT voranstellen.  "),
+      Tr("TFormInfo", "Zusätzlich kann der Absender zum Dateinamen hinzugefügt werden. Vor  "),
+      Tr("TFormInfo", "der Änderung erscheint eine nochmalige Sicherheitsabfrage. "),
       QStringLiteral(" "),
-      QStringLiteral("Das Quellverzeichnis wird mit einem Klick auf das Ordnerzeichen  "),
-      QStringLiteral("ausgewählt oder kann vom Explorer aus mit Drag und Drop in das Programm  "),
-      QStringLiteral("gezogen werden. "),
+      Tr("TFormInfo", "Das Quellverzeichnis wird mit einem Klick auf das Ordnerzeichen  "),
+      Tr("TFormInfo", "ausgewählt oder kann vom Explorer aus mit Drag und Drop in das Programm  "),
+      Tr("TFormInfo", "gezogen werden. "),
       QStringLiteral(" "),
-      QStringLiteral("Mit einem Rechtsklick auf das Verzeichnis können die letzten  "),
-      QStringLiteral("verwendeten Emailquellen direkt eingetragen werden. "),
+      Tr("TFormInfo", "Mit einem Rechtsklick auf das Verzeichnis können die letzten  "),
+      Tr("TFormInfo", "verwendeten Emailquellen direkt eingetragen werden. "),
       QStringLiteral(" "),
-      QStringLiteral("Vor jeder Änderung kann das Programm automatisch ein Backup anlegen,  "),
-      QStringLiteral("z.B. 20141219_171646_EmailBackup.zip "),
-      QStringLiteral("Aktivieren Sie dazu die Option \"Backup erstellen\". "),
+      Tr("TFormInfo", "Vor jeder Änderung kann das Programm automatisch ein Backup anlegen,  "),
+      Tr("TFormInfo", "z.B. 20141219_171646_EmailBackup.zip "),
+      Tr("TFormInfo", "Aktivieren Sie dazu die Option \"Backup erstellen\". "),
       QStringLiteral(" "),
       QStringLiteral(" "),
       QStringLiteral(" "),

@@ -111,8 +111,8 @@ class TFormMain : public QWidget {
   QString EmptyPaneText() const;
   // The status text after a run that changed no file, because each failed or because none
   // needed a change; the completion animation plays only after a run that changed one.
-  static const QString NothingChangedText;
-  static const QString NothingToChangeText;
+  static QString NothingChangedText();
+  static QString NothingToChangeText();
   // Whether an apply run is in progress, from the Yes to its end.
   bool IsApplyRunning() const { return FApplyRun && FApplyRun->IsRunning(); }
   // Takes the newest run of the folder back (TFormMainUndo.cpp): confirmation, status texts,
@@ -154,7 +154,7 @@ class TFormMain : public QWidget {
   static bool OutlookAvailable();
   void UpdateOutlookOption();
   // The hint of the disabled Outlook option.
-  static const QString OutlookUnavailableHint;
+  static QString OutlookUnavailableHint();
 
   // Adds a folder to the recent-folders list (sorted, no case-insensitive duplicates).
   void AddRecentFolder(const QString& AFolder);

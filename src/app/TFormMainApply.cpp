@@ -11,6 +11,7 @@
 #include "app/TListPanes.h"
 #include "app/TNameTemplateBox.h"
 #include "app/TWrapButton.h"
+#include "platform/Tr.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -38,9 +39,10 @@ bool Changed(const rename::TApplyFile& AFile) {
 
 }  // namespace
 
-const QString TFormMain::NothingChangedText = QStringLiteral("Es konnte keine Datei geändert werden.");
-const QString TFormMain::NothingToChangeText =
-    QStringLiteral("Es wurde keine Datei geändert: alle Dateien haben schon ihren Namen und ihre Zeit.");
+QString TFormMain::NothingChangedText() { return Tr("TFormMainApply", "Es konnte keine Datei geändert werden."); }
+QString TFormMain::NothingToChangeText() {
+  return Tr("TFormMainApply", "Es wurde keine Datei geändert: alle Dateien haben schon ihren Namen und ihre Zeit.");
+}
 
 std::unique_ptr<rename::TApplyRun> TFormMain::MakeApplyRun() {
   auto run = std::make_unique<rename::TApplyRun>(*FScan, FReporter);
@@ -72,7 +74,7 @@ void TFormMain::ApplyFinished(const rename::TApplyResult& AResult) {
     FAnimation->Start();
     return;
   }
-  FFinalStatus = AResult.SkippedCount() > 0 ? NothingChangedText : NothingToChangeText;
+  FFinalStatus = AResult.SkippedCount() > 0 ? NothingChangedText() : NothingToChangeText();
 }
 
 void TFormMain::ButtonDoItClick() {
@@ -105,7 +107,7 @@ void TFormMain::ChangeFileNames() {
     result = FApplyRun->Execute(JvDirectoryEditSrc->text(), options);
     if (result.End == rename::TApplyResult::TEnd::Completed) NameTemplateBox1->Applied();
   }
-  if (result.End == rename::TApplyResult::TEnd::NothingToChange) FFinalStatus = rename::NothingToChangeText;
+  if (result.End == rename::TApplyResult::TEnd::NothingToChange) FFinalStatus = rename::NothingToChangeText();
   if (result.End == rename::TApplyResult::TEnd::Completed) {
     // The result stays said: in the status bar and in the notice, with the backup's folder.
     const QString text = ApplyResultText(result);

@@ -6,6 +6,7 @@
 #include "app/TFolderWatcher.h"
 #include "app/TFormMain.h"
 #include "app/TRecentFoldersMenu.h"
+#include "platform/Tr.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -30,9 +31,9 @@ void TFormMain::CreateSourceFolder() {
 }
 
 QString TFormMain::WatchLimitText() {
-  return QStringLiteral(
-             "Mehr als %1 Ordner: Änderungen in weiteren Unterordnern werden nicht von selbst bemerkt. F5 liest "
-             "alle Ordner neu ein.")
+  return Tr("TFormMainFolder",
+            "Mehr als %1 Ordner: Änderungen in weiteren Unterordnern werden nicht von selbst bemerkt. F5 liest "
+            "alle Ordner neu ein.")
       .arg(TFolderWatcher::MaxFolders);
 }
 

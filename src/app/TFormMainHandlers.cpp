@@ -12,6 +12,7 @@
 #include "app/TWrapButton.h"
 #include "extract/Automation.h"
 #include "extract/TFormViewMail.h"
+#include "platform/Tr.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -29,9 +30,11 @@ constexpr int TypingPauseMs = 300;
 
 }  // namespace
 
-const QString TFormMain::OutlookUnavailableHint = QStringLiteral(
-    "Auf diesem System ist Outlook nicht als Automatisierungsserver verfügbar; diese Option kann daher nicht "
-    "gewählt werden. Die Dateien im Microsoft-Format werden mit \"*.msg (direkt)\" eingelesen.");
+QString TFormMain::OutlookUnavailableHint() {
+  return Tr("TFormMainHandlers",
+            "Auf diesem System ist Outlook nicht als Automatisierungsserver verfügbar; diese Option kann daher nicht "
+            "gewählt werden. Die Dateien im Microsoft-Format werden mit \"*.msg (direkt)\" eingelesen.");
+}
 
 void TFormMain::ConnectHandlers() {
   // Text typed by the user comes with textEdited first, then textChanged; a text set by the
@@ -110,7 +113,7 @@ void TFormMain::UpdateOutlookOption() {
   } else {
     JvRadioButtonMsg_Outlook->setProperty(designedHint, JvRadioButtonMsg_Outlook->toolTip());
     // Hints are wrapped at the first showing; one set later is wrapped here.
-    JvRadioButtonMsg_Outlook->setToolTip(FShown ? AutoCrLF(OutlookUnavailableHint, 60) : OutlookUnavailableHint);
+    JvRadioButtonMsg_Outlook->setToolTip(FShown ? AutoCrLF(OutlookUnavailableHint(), 60) : OutlookUnavailableHint());
   }
   JvRadioButtonMsg_Outlook->setEnabled(available);
 }

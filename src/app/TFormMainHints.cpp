@@ -3,6 +3,7 @@
 
 #include "app/AutoCrLF.h"
 #include "app/TFormMain.h"
+#include "platform/Tr.h"
 
 #include <QHelpEvent>
 #include <QToolButton>
@@ -17,43 +18,64 @@ constexpr int HintHideMs = 10000;
 
 struct THint {
   const char* Control;
-  const char16_t* Text;
+  const char* Text;
 };
 
 const THint DesignedHints[] = {
-    {"SpeedButton1", u"Informationen zum Programm (F1)"},
+    {"SpeedButton1", QT_TRANSLATE_NOOP("TFormMainHints", "Informationen zum Programm (F1)")},
     {"JvDirectoryEditSrc",
-     u"Wählen Sie das Verzeichnis, in dem die exportierten Emails liegen. Es kann auch mit der Maus vom Explorer ein "
-     u"Verzeichnis oder eine Datei \"hineingezogen\" werden. Mit der rechten Maustaste können Sie bisher verwendete "
-     u"Verzeichnisse auswählen."},
-    {"CheckBoxPreString",
-     u"Sie können dem Dateinamen das Datum in der Form JJJJMMTT_ voranstellen oder diese Markierung wieder entfernen."},
+     QT_TRANSLATE_NOOP(
+         "TFormMainHints",
+         "Wählen Sie das Verzeichnis, in dem die exportierten Emails liegen. Es kann auch mit der Maus vom Explorer "
+         "ein "
+         "Verzeichnis oder eine Datei \"hineingezogen\" werden. Mit der rechten Maustaste können Sie bisher verwendete "
+         "Verzeichnisse auswählen.")},
+    {"CheckBoxPreString", QT_TRANSLATE_NOOP("TFormMainHints",
+                                            "Sie können dem Dateinamen das Datum in der Form JJJJMMTT_ voranstellen "
+                                            "oder diese Markierung wieder entfernen.")},
     {"CheckBoxAbsender",
-     u"Der Absendername wird vor dem Dateinamen eingefügt. Falls kein Absendername eingetragen ist, wird die "
-     u"Emailadresse verwendet."},
+     QT_TRANSLATE_NOOP(
+         "TFormMainHints",
+         "Der Absendername wird vor dem Dateinamen eingefügt. Falls kein Absendername eingetragen ist, wird die "
+         "Emailadresse verwendet.")},
     {"CheckBoxWindowsNames",
-     u"Die neuen Namen werden so gebildet, dass sie auch auf USB-Sticks (FAT, exFAT), NTFS-Laufwerken und "
-     u"Windows-Freigaben gültig sind: Zeichen wie : ? * \" < > | \\ im Absender werden zu \"_\". Auf solchen "
-     u"Datenträgern gilt das immer."},
+     QT_TRANSLATE_NOOP(
+         "TFormMainHints",
+         "Die neuen Namen werden so gebildet, dass sie auch auf USB-Sticks (FAT, exFAT), NTFS-Laufwerken und "
+         "Windows-Freigaben gültig sind: Zeichen wie : ? * \" < > | \\ im Absender werden zu \"_\". Auf solchen "
+         "Datenträgern gilt das immer.")},
     {"CheckBoxSubfolders",
-     u"Die Mails aller Ordner unter dem gewählten Verzeichnis werden mit bearbeitet, jede in ihrem Ordner. "
-     u"Versteckte Ordner, Verknüpfungen und andere Datenträger werden nicht durchsucht. Es entstehen ein Backup "
-     u"und ein Rückgängig-Schritt für alle Ordner zusammen. F5 liest die Ordner neu ein."},
+     QT_TRANSLATE_NOOP(
+         "TFormMainHints",
+         "Die Mails aller Ordner unter dem gewählten Verzeichnis werden mit bearbeitet, jede in ihrem Ordner. "
+         "Versteckte Ordner, Verknüpfungen und andere Datenträger werden nicht durchsucht. Es entstehen ein Backup "
+         "und ein Rückgängig-Schritt für alle Ordner zusammen. F5 liest die Ordner neu ein.")},
     {"CheckBoxBackup",
-     u"Es wird vor jeder Änderung ein Backup aller Emails in einer ZIP-Datei im aktuellen Verzeichnis erstellt."},
-    {"JvRadioGroup1", u"Wählen Sie aus, ob Dateien mit der Endung *.eml oder *.msg bearbeitet werden."},
-    {"JvRadioButtonEml", u"Die Datei liegt im Standard-EML-Format vor und wird direkt eingelesen und interpretiert."},
+     QT_TRANSLATE_NOOP(
+         "TFormMainHints",
+         "Es wird vor jeder Änderung ein Backup aller Emails in einer ZIP-Datei im aktuellen Verzeichnis erstellt.")},
+    {"JvRadioGroup1",
+     QT_TRANSLATE_NOOP("TFormMainHints",
+                       "Wählen Sie aus, ob Dateien mit der Endung *.eml oder *.msg bearbeitet werden.")},
+    {"JvRadioButtonEml",
+     QT_TRANSLATE_NOOP("TFormMainHints",
+                       "Die Datei liegt im Standard-EML-Format vor und wird direkt eingelesen und interpretiert.")},
     {"JvRadioButtonMsg_OxMsg",
-     u"Die Datei liegt im Microsoft-Format vor und wird direkt eingelesen und interpretiert (wenn sich Microsoft an "
-     u"die eigenen Vorgaben hält)."},
+     QT_TRANSLATE_NOOP(
+         "TFormMainHints",
+         "Die Datei liegt im Microsoft-Format vor und wird direkt eingelesen und interpretiert (wenn sich Microsoft an "
+         "die eigenen Vorgaben hält).")},
     {"JvRadioButtonMsg_Outlook",
-     u"Die Datei liegt im Microsoft-Format vor und wird über Outlook eingelesen und interpretiert (Sie können eine "
-     u"Aufforderung bekommen, dem Programm für 10 Minuten den Zugriff auf Outlook zu erlauben)."},
-    {"ButtonDoIt", u"Starten der Änderung. Das Dateidatum und evtl. der Dateiname werden geändert."},
-    {"FileListBox1", u"Liste mit den noch unveränderten Dateinamen."},
-    {"ListBox2", u"Liste mit den noch unveränderten Zeiten."},
-    {"ListBox3", u"Liste mit den evtl. veränderten Dateinamen."},
-    {"ListBox4", u"Liste mit den neuen Zeiten."},
+     QT_TRANSLATE_NOOP(
+         "TFormMainHints",
+         "Die Datei liegt im Microsoft-Format vor und wird über Outlook eingelesen und interpretiert (Sie können eine "
+         "Aufforderung bekommen, dem Programm für 10 Minuten den Zugriff auf Outlook zu erlauben).")},
+    {"ButtonDoIt", QT_TRANSLATE_NOOP("TFormMainHints",
+                                     "Starten der Änderung. Das Dateidatum und evtl. der Dateiname werden geändert.")},
+    {"FileListBox1", QT_TRANSLATE_NOOP("TFormMainHints", "Liste mit den noch unveränderten Dateinamen.")},
+    {"ListBox2", QT_TRANSLATE_NOOP("TFormMainHints", "Liste mit den noch unveränderten Zeiten.")},
+    {"ListBox3", QT_TRANSLATE_NOOP("TFormMainHints", "Liste mit den evtl. veränderten Dateinamen.")},
+    {"ListBox4", QT_TRANSLATE_NOOP("TFormMainHints", "Liste mit den neuen Zeiten.")},
 };
 
 // Shows a wrapped hint without its carriage returns: the lines of a hint are joined by LF CR,
@@ -79,7 +101,7 @@ void TFormMain::SetDesignedHints() {
   auto* shower = new THintShower(this);
   for (const THint& hint : DesignedHints) {
     if (auto* control = findChild<QWidget*>(QLatin1String(hint.Control))) {
-      control->setToolTip(QString::fromUtf16(hint.Text));
+      control->setToolTip(Tr("TFormMainHints", hint.Text));
       control->setToolTipDuration(HintHideMs);
       control->installEventFilter(shower);
     }

@@ -10,6 +10,7 @@
 #include "app/TNameTemplateBox.h"
 #include "app/TWrapButton.h"
 #include "components/TLumoVersionLbl.h"
+#include "platform/Tr.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -81,7 +82,7 @@ void TFormMain::CreateControls() {
   form->addWidget(PanelTop);
   auto* top = new QVBoxLayout(PanelTop);
   top->setContentsMargins(0, 0, 0, 0);
-  GroupBox4 = Named(new QGroupBox(QStringLiteral("Quellverzeichnis"), PanelTop), "GroupBox4");
+  GroupBox4 = Named(new QGroupBox(Tr("TFormMainLayout", "Quellverzeichnis"), PanelTop), "GroupBox4");
   top->addWidget(GroupBox4);
   JvDirectoryEditSrc = Named(new TDirectoryEdit(GroupBox4), "JvDirectoryEditSrc");
   place(JvDirectoryEditSrc, 4, 14, 979, 21);
@@ -100,35 +101,37 @@ void TFormMain::CreateControls() {
   auto* center = new QVBoxLayout(PanelCenter);
   center->setContentsMargins(0, 0, 0, 0);
   center->setSpacing(0);
-  GroupBox1 = Named(new QGroupBox(QStringLiteral("Optionen"), PanelCenter), "GroupBox1");
+  GroupBox1 = Named(new QGroupBox(Tr("TFormMainLayout", "Optionen"), PanelCenter), "GroupBox1");
   GroupBox1->setFixedHeight(dpi(120));
   center->addWidget(GroupBox1);
 
-  JvGroupBox1 = Named(new QGroupBox(QStringLiteral("Dateinamen ergänzen"), GroupBox1), "JvGroupBox1");
+  JvGroupBox1 = Named(new QGroupBox(Tr("TFormMainLayout", "Dateinamen ergänzen"), GroupBox1), "JvGroupBox1");
   place(JvGroupBox1, 3, 16, 322, 83);
   CheckBoxPreString =
-      Named(new QCheckBox(QStringLiteral("&Jahr, Monat und Tag dem Dateinamen voranstellen"), JvGroupBox1),
+      Named(new QCheckBox(Tr("TFormMainLayout", "&Jahr, Monat und Tag dem Dateinamen voranstellen"), JvGroupBox1),
             "CheckBoxPreString");
   place(CheckBoxPreString, 2, 16, 303, 17);
-  CheckBoxAbsender = Named(new QCheckBox(QStringLiteral("den &Absender dem Dateinamen voranstellen"), JvGroupBox1),
-                           "CheckBoxAbsender");
+  CheckBoxAbsender =
+      Named(new QCheckBox(Tr("TFormMainLayout", "den &Absender dem Dateinamen voranstellen"), JvGroupBox1),
+            "CheckBoxAbsender");
   place(CheckBoxAbsender, 2, 39, 303, 17);
-  CheckBoxBackup = Named(new QCheckBox(QStringLiteral("&Backup erstellen"), JvGroupBox1), "CheckBoxBackup");
+  CheckBoxBackup = Named(new QCheckBox(Tr("TFormMainLayout", "&Backup erstellen"), JvGroupBox1), "CheckBoxBackup");
   place(CheckBoxBackup, 2, 63, 97, 17);
   CheckBoxBackup->setChecked(true);
   // Beside it: the folder and every folder below it in one run.
   CheckBoxSubfolders =
-      Named(new QCheckBox(QStringLiteral("&Unterordner einbeziehen"), JvGroupBox1), "CheckBoxSubfolders");
+      Named(new QCheckBox(Tr("TFormMainLayout", "&Unterordner einbeziehen"), JvGroupBox1), "CheckBoxSubfolders");
   place(CheckBoxSubfolders, 110, 63, 195, 17);
   // Below the frame: names fit for FAT, exFAT, NTFS and SMB also on other file systems.
   CheckBoxWindowsNames =
-      Named(new QCheckBox(QStringLiteral("Namen auch für Windows-Datenträger tauglich machen"), GroupBox1),
+      Named(new QCheckBox(Tr("TFormMainLayout", "Namen auch für Windows-Datenträger tauglich machen"), GroupBox1),
             "CheckBoxWindowsNames");
   place(CheckBoxWindowsNames, 5, 100, 320, 17);
 
   // The frame only draws border and caption; the three options lie over it, as children of
   // GroupBox1, so that they exclude each other.
-  JvRadioGroup1 = Named(new QGroupBox(QStringLiteral("berücksichtigte Dateiendung"), GroupBox1), "JvRadioGroup1");
+  JvRadioGroup1 =
+      Named(new QGroupBox(Tr("TFormMainLayout", "berücksichtigte Dateiendung"), GroupBox1), "JvRadioGroup1");
   place(JvRadioGroup1, 331, 16, 168, 83);
   auto option = [&](const QString& ACaption, const char* AName, int ATop, int AWidth) {
     auto* button = Named(new QRadioButton(ACaption, GroupBox1), AName);
@@ -137,11 +140,11 @@ void TFormMain::CreateControls() {
     return button;
   };
   JvRadioButtonEml = option(QStringLiteral("*.&eml"), "JvRadioButtonEml", 32, 47);
-  JvRadioButtonMsg_OxMsg = option(QStringLiteral("*.&msg (direkt)"), "JvRadioButtonMsg_OxMsg", 55, 88);
+  JvRadioButtonMsg_OxMsg = option(Tr("TFormMainLayout", "*.&msg (direkt)"), "JvRadioButtonMsg_OxMsg", 55, 88);
   JvRadioButtonMsg_Outlook = option(QStringLiteral("*.msg (via &Outlook)"), "JvRadioButtonMsg_Outlook", 78, 115);
   JvRadioButtonEml->setChecked(true);
 
-  ButtonDoIt = Named(new TWrapButton(QStringLiteral("Änderungen durchführen"), GroupBox1), "ButtonDoIt");
+  ButtonDoIt = Named(new TWrapButton(Tr("TFormMainLayout", "Änderungen durchführen"), GroupBox1), "ButtonDoIt");
   place(ButtonDoIt, DesignWidth - 8 - 98, 16, 98, 98);
   auto* optionAnchors = new TRightAnchors(GroupBox1, dpi(DesignWidth));
   optionAnchors->Add(ButtonDoIt, TRightAnchors::TMode::StayRight);
@@ -191,11 +194,11 @@ void TFormMain::CreateControls() {
 
 void TFormMain::SetAccessibleNames() {
   SpeedButton1->setAccessibleName(QStringLiteral("Info"));
-  JvDirectoryEditSrc->setAccessibleName(QStringLiteral("Quellverzeichnis"));
-  FileListBox1->setAccessibleName(QStringLiteral("Original Dateinamen"));
-  Panes->ListBox2->setAccessibleName(QStringLiteral("Original Dateizeiten"));
-  Panes->ListBox3->setAccessibleName(QStringLiteral("Geänderte Dateinamen"));
-  Panes->ListBox4->setAccessibleName(QStringLiteral("Neue Dateizeiten"));
+  JvDirectoryEditSrc->setAccessibleName(Tr("TFormMainLayout", "Quellverzeichnis"));
+  FileListBox1->setAccessibleName(Tr("TFormMainLayout", "Original Dateinamen"));
+  Panes->ListBox2->setAccessibleName(Tr("TFormMainLayout", "Original Dateizeiten"));
+  Panes->ListBox3->setAccessibleName(Tr("TFormMainLayout", "Geänderte Dateinamen"));
+  Panes->ListBox4->setAccessibleName(Tr("TFormMainLayout", "Neue Dateizeiten"));
 }
 
 void TFormMain::SetTabOrder() {

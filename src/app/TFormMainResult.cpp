@@ -7,6 +7,7 @@
 #include "app/SourceFolder.h"
 #include "app/TFileListBox.h"
 #include "app/TFormMain.h"
+#include "platform/Tr.h"
 #include "rename/FolderListing.h"
 
 #include <QDesktopServices>
@@ -26,11 +27,11 @@ namespace kavio::app {
 
 namespace {
 
-QString Number(int ACount) { return QLocale(QLocale::German).toString(ACount); }
+QString Number(int ACount) { return UiLocale().toString(ACount); }
 
 // "1 Datei", "1.234 Dateien".
 QString FilesText(int ACount) {
-  return ACount == 1 ? QStringLiteral("1 Datei") : Number(ACount) + QStringLiteral(" Dateien");
+  return ACount == 1 ? Tr("TFormMainResult", "1 Datei") : Number(ACount) + Tr("TFormMainResult", " Dateien");
 }
 
 // "12 Dateien umbenannt, 3 neu datiert, 1 übersprungen": the first count names the files.
@@ -51,19 +52,19 @@ QString TFormMain::ApplyResultText(const rename::TApplyResult& AResult) {
     renamed += file.Outcome == rename::TApplyOutcome::Renamed;
     redated += file.Outcome == rename::TApplyOutcome::Redated;
   }
-  QList<std::pair<int, QString>> counts = {{renamed, QStringLiteral("umbenannt")}};
+  QList<std::pair<int, QString>> counts = {{renamed, Tr("TFormMainResult", "umbenannt")}};
   if (renamed == 0 && redated > 0) counts = {};
-  counts.append({redated, QStringLiteral("neu datiert")});
-  counts.append({AResult.SkippedCount(), QStringLiteral("übersprungen")});
-  const QString backup =
-      AResult.ArchivePath.isEmpty() ? QStringLiteral("kein Backup") : QStringLiteral("Backup: ") + AResult.ArchivePath;
+  counts.append({redated, Tr("TFormMainResult", "neu datiert")});
+  counts.append({AResult.SkippedCount(), Tr("TFormMainResult", "übersprungen")});
+  const QString backup = AResult.ArchivePath.isEmpty() ? Tr("TFormMainResult", "kein Backup")
+                                                       : Tr("TFormMainResult", "Backup: ") + AResult.ArchivePath;
   return CountsText(counts) + QStringLiteral(" — ") + backup;
 }
 
 QString TFormMain::UndoResultText(const rename::TUndoResult& AResult) {
   const int skipped = AResult.SkippedCount();
-  return CountsText({{int(AResult.Files.size()) - skipped, QStringLiteral("zurückgesetzt")},
-                     {skipped, QStringLiteral("übersprungen")}});
+  return CountsText({{int(AResult.Files.size()) - skipped, Tr("TFormMainResult", "zurückgesetzt")},
+                     {skipped, Tr("TFormMainResult", "übersprungen")}});
 }
 
 void TFormMain::CreateResultNotice() {
@@ -79,16 +80,17 @@ void TFormMain::CreateResultNotice() {
   LabelResult->setWordWrap(true);
   LabelResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
   row->addWidget(LabelResult, 1);
-  ButtonOpenFolder = new QPushButton(QStringLiteral("Ordner ö&ffnen"), PanelResult);
+  ButtonOpenFolder = new QPushButton(Tr("TFormMainResult", "Ordner ö&ffnen"), PanelResult);
   ButtonOpenFolder->setObjectName(QStringLiteral("ButtonOpenFolder"));
-  ButtonOpenFolder->setToolTip(QStringLiteral("Öffnet den Ordner mit den Mails und dem Backup im Dateimanager."));
+  ButtonOpenFolder->setToolTip(
+      Tr("TFormMainResult", "Öffnet den Ordner mit den Mails und dem Backup im Dateimanager."));
   row->addWidget(ButtonOpenFolder);
   ButtonCloseNotice = new QToolButton(PanelResult);
   ButtonCloseNotice->setObjectName(QStringLiteral("ButtonCloseNotice"));
   ButtonCloseNotice->setText(QStringLiteral("×"));
   ButtonCloseNotice->setAutoRaise(true);
-  ButtonCloseNotice->setToolTip(QStringLiteral("Hinweis schließen"));
-  ButtonCloseNotice->setAccessibleName(QStringLiteral("Hinweis schließen"));
+  ButtonCloseNotice->setToolTip(Tr("TFormMainResult", "Hinweis schließen"));
+  ButtonCloseNotice->setAccessibleName(Tr("TFormMainResult", "Hinweis schließen"));
   row->addWidget(ButtonCloseNotice);
   PanelResult->hide();
   connect(ButtonOpenFolder, &QPushButton::clicked, this,
@@ -134,20 +136,21 @@ QString TFormMain::EmptyPaneText() const {
   const QString folder = JvDirectoryEditSrc->text();
   if (folder.isEmpty() || FileListBox1->count() > 0) return QString();
   const QFileInfo info(folder);
-  const QString quoted = QStringLiteral("„") + folder.toHtmlEscaped() + QStringLiteral("“");
-  if (!info.exists()) return QStringLiteral("Der Ordner ") + quoted + QStringLiteral(" existiert nicht.");
-  if (!info.isDir()) return quoted + QStringLiteral(" ist kein Ordner.");
-  if (!CanListFolder(folder)) return QStringLiteral("Der Ordner lässt sich nicht lesen.");
+  const QString quoted = Tr("TFormMainResult", "„") + folder.toHtmlEscaped() + Tr("TFormMainResult", "“");
+  if (!info.exists()) return Tr("TFormMainResult", "Der Ordner %1 existiert nicht.").arg(quoted);
+  if (!info.isDir()) return Tr("TFormMainResult", "%1 ist kein Ordner.").arg(quoted);
+  if (!CanListFolder(folder)) return Tr("TFormMainResult", "Der Ordner lässt sich nicht lesen.");
   const bool eml = JvRadioButtonEml->isChecked();
   const QString mask = rename::MaskOfKind(eml ? rename::TMailKind::Eml : rename::TMailKind::MsgDirect);
   const QString other = rename::MaskOfKind(eml ? rename::TMailKind::MsgDirect : rename::TMailKind::Eml);
   const int others = int(rename::ListMailFiles(folder, other).size());
-  const QString none = QStringLiteral("Keine ") + mask + QStringLiteral("-Dateien in diesem Ordner");
-  if (others == 0) return none + QLatin1Char('.');
-  return none + QStringLiteral(" — ") + Number(others) + QLatin1Char(' ') + other +
-         (others == 1 ? QStringLiteral("-Datei") : QStringLiteral("-Dateien")) +
-         QStringLiteral(" gefunden.<br><a href=\"") + other + QStringLiteral("\">") + other +
-         QStringLiteral(" anzeigen</a>");
+  if (others == 0) return Tr("TFormMainResult", "Keine %1-Dateien in diesem Ordner.").arg(mask);
+  const QString found =
+      others == 1 ? Tr("TFormMainResult", "Keine %1-Dateien in diesem Ordner — 1 %2-Datei gefunden.").arg(mask, other)
+                  : Tr("TFormMainResult", "Keine %1-Dateien in diesem Ordner — %3 %2-Dateien gefunden.")
+                        .arg(mask, other, Number(others));
+  return found + QStringLiteral("<br><a href=\"") + other + QStringLiteral("\">") +
+         Tr("TFormMainResult", "%1 anzeigen").arg(other) + QStringLiteral("</a>");
 }
 
 void TFormMain::UpdateEmptyText() {

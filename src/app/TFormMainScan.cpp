@@ -8,6 +8,7 @@
 #include "app/TFormMain.h"
 #include "app/TListPanes.h"
 #include "app/TNameTemplateBox.h"
+#include "platform/Tr.h"
 #include "rename/LocalZoneNote.h"
 
 #include <QCheckBox>
@@ -27,8 +28,8 @@ namespace {
 struct TScanCancelled {};
 
 QString UnreadableCountText(int ACount) {
-  if (ACount == 1) return QStringLiteral("1 Datei konnte nicht gelesen werden.");
-  return QStringLiteral("%1 Dateien konnten nicht gelesen werden.").arg(ACount);
+  if (ACount == 1) return Tr("TFormMainScan", "1 Datei konnte nicht gelesen werden.");
+  return Tr("TFormMainScan", "%1 Dateien konnten nicht gelesen werden.").arg(ACount);
 }
 
 }  // namespace
@@ -178,8 +179,8 @@ void TFormMain::ScanOnce(bool AQuiet) {
 }
 
 QString TFormMain::ScanProgressText(int ARead, int ACount) {
-  const QLocale german(QLocale::German);
-  return QStringLiteral("Lese %1 von %2 Dateien").arg(german.toString(ARead), german.toString(ACount));
+  const QLocale locale = UiLocale();
+  return Tr("TFormMainScan", "Lese %1 von %2 Dateien").arg(locale.toString(ARead), locale.toString(ACount));
 }
 
 void TFormMain::SetStatusText(const QString& AText) {

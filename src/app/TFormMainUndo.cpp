@@ -6,6 +6,7 @@
 #include "app/TFormMain.h"
 #include "app/TNameTemplateBox.h"
 #include "app/TWrapButton.h"
+#include "platform/Tr.h"
 
 #include <QAction>
 #include <QFile>
@@ -15,10 +16,10 @@
 
 namespace kavio::app {
 
-const QString UndoActionText = QStringLiteral("Letzte Änderungen in diesem Ordner rückgängig machen…");
+QString UndoActionText() { return Tr("TFormMainUndo", "Letzte Änderungen in diesem Ordner rückgängig machen…"); }
 
 void TFormMain::CreateUndo() {
-  ActionUndo = new QAction(UndoActionText, this);
+  ActionUndo = new QAction(UndoActionText(), this);
   ActionUndo->setObjectName(QStringLiteral("ActionUndo"));
   ActionUndo->setShortcut(QKeySequence::Undo);  // Ctrl+Z anywhere in the window but in a text field
   ActionUndo->setShortcutContext(Qt::WindowShortcut);

@@ -5,6 +5,7 @@
 #include "app/TFormMain.h"
 #include "app/TNameTemplateBox.h"
 #include "platform/ErrnoText.h"
+#include "platform/Tr.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -137,9 +138,9 @@ void Guarded(const QString& AKey, QStringList& AProblems, F AStep) {
   } catch (const platform::TError& e) {
     reason = e.Text();
   } catch (const std::bad_alloc&) {
-    reason = QStringLiteral("nicht genug Arbeitsspeicher");
+    reason = Tr("TFormStorage", "nicht genug Arbeitsspeicher");
   }
-  AProblems.append(QStringLiteral("„%1“: %2").arg(AKey, reason));
+  AProblems.append(Tr("TFormStorage", "„%1“: %2").arg(AKey, reason));
 }
 
 }  // namespace
@@ -165,7 +166,7 @@ std::optional<long long> TFormStorage::WholeNumber(const QString& AKey) const {
   const auto number = ParseIniInteger(*value);
   if (!number)
     throw TSettingsError(
-        QStringLiteral("„%1“ ist keine gültige ganze Zahl (%2 in %3).").arg(*value, AKey, FStorage.FileName()));
+        Tr("TFormStorage", "„%1“ ist keine gültige ganze Zahl (%2 in %3).").arg(*value, AKey, FStorage.FileName()));
   return number;
 }
 
@@ -233,7 +234,7 @@ void TFormStorage::RestoreItems() {
     });
   // Every other setting is restored; the ones that were not are said once, together.
   if (!problems.isEmpty())
-    ShowWarning(QStringLiteral("Diese Einstellungen aus %1 wurden nicht übernommen:\n%2")
+    ShowWarning(Tr("TFormStorage", "Diese Einstellungen aus %1 wurden nicht übernommen:\n%2")
                     .arg(FStorage.FileName(), problems.join(QLatin1Char('\n'))));
 }
 

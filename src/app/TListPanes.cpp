@@ -2,6 +2,7 @@
 #include "app/TListPanes.h"
 
 #include "app/TFileListBox.h"
+#include "platform/Tr.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -80,14 +81,14 @@ TListBox* TListPanes::MakePane(TListBox* APane, const QString& AName) {
 }
 
 TListPanes::TListPanes(QWidget* APanel1, const TDpi& ADpi) : QObject(APanel1), Panel1(APanel1), FDpi(ADpi) {
-  GroupBox2 = new QGroupBox(QStringLiteral("Original Dateinamen und -zeiten"), Panel1);
+  GroupBox2 = new QGroupBox(Tr("TListPanes", "Original Dateinamen und -zeiten"), Panel1);
   GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
   Splitter1 = MakeHalf(GroupBox2, QStringLiteral("Splitter1"));
   FileListBox1 = new TFileListBox(Splitter1);
   MakePane(FileListBox1, QStringLiteral("FileListBox1"));
   ListBox2 = MakePane(new TListBox(Splitter1), QStringLiteral("ListBox2"));
 
-  GroupBox3 = new QGroupBox(QStringLiteral("geänderte Dateinamen und -zeiten"), Panel1);
+  GroupBox3 = new QGroupBox(Tr("TListPanes", "geänderte Dateinamen und -zeiten"), Panel1);
   GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
   Splitter2 = MakeHalf(GroupBox3, QStringLiteral("Splitter2"));
   ListBox3 = MakePane(new TListBox(Splitter2), QStringLiteral("ListBox3"));
@@ -253,11 +254,11 @@ QString TListPanes::RowRemark(const rename::TPreviewRow& ARow) {
   if (ARow.State == rename::TRowState::Skipped) return ARow.Reason;  // a folder of the tree not entered
   if (ARow.State == rename::TRowState::Unreadable) {
     const QString remark =
-        QStringLiteral("Die Daten der Datei konnten nicht gelesen werden; sie wird nicht umbenannt.");
-    return ARow.Reason.isEmpty() ? remark : remark + QStringLiteral("\nGrund: ") + ARow.Reason;
+        Tr("TListPanes", "Die Daten der Datei konnten nicht gelesen werden; sie wird nicht umbenannt.");
+    return ARow.Reason.isEmpty() ? remark : remark + Tr("TListPanes", "\nGrund: ") + ARow.Reason;
   }
   if (ARow.Refusal != rename::TNameRefusal::None)
-    return QStringLiteral("Dieser Name wird nicht übernommen: ") + rename::NameRefusalText(ARow.Refusal);
+    return Tr("TListPanes", "Dieser Name wird nicht übernommen: ") + rename::NameRefusalText(ARow.Refusal);
   return ARow.Note;  // what a name template left out
 }
 

@@ -1,43 +1,47 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TNameTemplateBox.h"
+#include "platform/Tr.h"
 
 #include <QVBoxLayout>
 
 namespace kavio::app {
 
-const QString TNameTemplateBox::LegendText = QStringLiteral(
-    "{datum} oder {datum:yyyy-MM-dd_HHmm} (yyyy yy MM dd HH mm ss, - _ . Leerzeichen), {datum-utc:…} in UTC, "
-    "{absender}, {adresse}, {empfaenger}, {betreff}, {name} alter Name. Die Endung bleibt erhalten.");
+QString TNameTemplateBox::LegendText() {
+  return Tr("TNameTemplateBox",
+            "{datum} oder {datum:yyyy-MM-dd_HHmm} (yyyy yy MM dd HH mm ss, - _ . Leerzeichen), {datum-utc:…} in UTC, "
+            "{absender}, {adresse}, {empfaenger}, {betreff}, {name} alter Name. Die Endung bleibt erhalten.");
+}
 
 TNameTemplateBox::TNameTemplateBox(QWidget* AParent, QWidget* AChoiceParent)
     : QWidget(AParent), FOwnChoice(AChoiceParent == nullptr) {
   setObjectName(QStringLiteral("NameTemplateBox1"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  CheckBoxNameTemplate = new QCheckBox(QStringLiteral("&Eigenes Namensschema"), FOwnChoice ? this : AChoiceParent);
+  CheckBoxNameTemplate =
+      new QCheckBox(Tr("TNameTemplateBox", "&Eigenes Namensschema"), FOwnChoice ? this : AChoiceParent);
   CheckBoxNameTemplate->setObjectName(QStringLiteral("CheckBoxNameTemplate"));
   EditNameTemplate = new QLineEdit(this);
   EditNameTemplate->setObjectName(QStringLiteral("EditNameTemplate"));
-  EditNameTemplate->setAccessibleName(QStringLiteral("Namensschema"));
-  EditNameTemplate->setAccessibleDescription(LegendText);
+  EditNameTemplate->setAccessibleName(Tr("TNameTemplateBox", "Namensschema"));
+  EditNameTemplate->setAccessibleDescription(LegendText());
   EditNameTemplate->setPlaceholderText(rename::TNameTemplate::DefaultText);
   EditNameTemplate->setText(rename::TNameTemplate::DefaultText);
-  LabelTemplateLegend = new QLabel(LegendText, this);
+  LabelTemplateLegend = new QLabel(LegendText(), this);
   LabelTemplateLegend->setObjectName(QStringLiteral("LabelTemplateLegend"));
-  LabelTemplateLegend->setAccessibleName(QStringLiteral("Platzhalter des Namensschemas"));
+  LabelTemplateLegend->setAccessibleName(Tr("TNameTemplateBox", "Platzhalter des Namensschemas"));
   LabelTemplateLegend->setWordWrap(true);
   LabelTemplateLegend->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
   LabelTemplateLegend->setFocusPolicy(Qt::TabFocus);
   LabelTemplateLegend->setBuddy(EditNameTemplate);
   LabelTemplateProblem = new QLabel(this);
   LabelTemplateProblem->setObjectName(QStringLiteral("LabelTemplateProblem"));
-  LabelTemplateProblem->setAccessibleName(QStringLiteral("Fehler im Namensschema"));
+  LabelTemplateProblem->setAccessibleName(Tr("TNameTemplateBox", "Fehler im Namensschema"));
   LabelTemplateProblem->setStyleSheet(QStringLiteral("color: #b00000"));
   LabelTemplateProblem->setWordWrap(true);
   LabelTemplateProblem->setFocusPolicy(Qt::TabFocus);
   ListTemplatePreview = new QListWidget(this);
   ListTemplatePreview->setObjectName(QStringLiteral("ListTemplatePreview"));
-  ListTemplatePreview->setAccessibleName(QStringLiteral("Vorschau der neuen Namen"));
+  ListTemplatePreview->setAccessibleName(Tr("TNameTemplateBox", "Vorschau der neuen Namen"));
   ListTemplatePreview->setFocusPolicy(Qt::StrongFocus);
   ListTemplatePreview->setMaximumHeight(6 * fontMetrics().height());
   if (FOwnChoice) layout->addWidget(CheckBoxNameTemplate);

@@ -26,7 +26,7 @@ class TNameTemplateBox : public QWidget {
   explicit TNameTemplateBox(QWidget* AParent = nullptr, QWidget* AChoiceParent = nullptr);
 
   // The legend under the field.
-  static const QString LegendText;
+  static QString LegendText();
   // How many rows the preview shows.
   static constexpr int PreviewRows = 5;
 

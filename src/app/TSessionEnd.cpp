@@ -3,6 +3,7 @@
 
 #include "app/TFormStorage.h"
 #include "platform/ErrnoText.h"
+#include "platform/Tr.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,7 +30,7 @@ TSessionEnd::TSessionEnd(TFormStorage& AFormStorage, QObject* AParent) : QObject
   if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
     throw platform::TError(
         QStringLiteral("session-pipe"),
-        QStringLiteral("Das Ende der Sitzung kann nicht überwacht werden: ") + platform::ErrnoText(errno),
+        Tr("TSessionEnd", "Das Ende der Sitzung kann nicht überwacht werden: ") + platform::ErrnoText(errno),
         std::string(), {}, errno);
   FNotifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, this);
   connect(FNotifier, &QSocketNotifier::activated, this, [this] { SignalArrived(); });

@@ -4,6 +4,7 @@
 #include "app/MessageDialogs.h"
 #include "app/TWindowUpdateHost.h"
 #include "components/TLumoInternetUpdate.h"
+#include "platform/Tr.h"
 
 #include <QMouseEvent>
 #include <QTimer>
@@ -51,14 +52,14 @@ void TUpdateTrigger::SpeedButton1MouseDown(QMouseEvent* AEvent) {
     return;
   }
   if (!FOnlineUpdate) {
-    ShowInformation(PackageManagerText);
+    ShowInformation(PackageManagerText());
     return;
   }
   if (!FHasWebAddress) {
-    ShowInformation(NoUpdateAddressText);
+    ShowInformation(NoUpdateAddressText());
     return;
   }
-  if (Confirm(QStringLiteral("Soll überprüft werden ob ein Update vorliegt ?")))
+  if (Confirm(Tr("TUpdateTrigger", "Soll überprüft werden ob ein Update vorliegt ?")))
     LumoInternetUpdate1->InternetUpdate(FButton);
 }
 

@@ -6,6 +6,7 @@
 // packages) answers the two presses by pointing to the package manager and downloads nothing.
 
 #include "KavioVersion.h"
+#include "platform/Tr.h"
 
 #include <QObject>
 #include <memory>
@@ -30,10 +31,13 @@ class TUpdateTrigger : public QObject {
  public:
   static constexpr bool OnlineUpdateBuilt = KAVIO_ONLINE_UPDATE != 0;
   // The answer of a build without the online update.
-  static inline const QString PackageManagerText = QStringLiteral("Kavio wird über die Paketverwaltung aktualisiert.");
+  static QString PackageManagerText() {
+    return Tr("TUpdateTrigger", "Kavio wird über die Paketverwaltung aktualisiert.");
+  }
   // The answer of a build with the online update but without an update address.
-  static inline const QString NoUpdateAddressText =
-      QStringLiteral("Für diese Fassung von Kavio ist keine Update-Adresse eingerichtet.");
+  static QString NoUpdateAddressText() {
+    return Tr("TUpdateTrigger", "Für diese Fassung von Kavio ist keine Update-Adresse eingerichtet.");
+  }
 
   // Watches AButton's presses; a child of AParent (the window). AWebAddress is the update folder
   // (host and path); empty, the two presses say that none is configured.

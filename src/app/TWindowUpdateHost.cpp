@@ -2,6 +2,7 @@
 #include "app/TWindowUpdateHost.h"
 
 #include "app/MessageDialogs.h"
+#include "platform/Tr.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,20 +22,20 @@ bool TWindowUpdateHost::AskInformation(const QString& AText) {
 }
 void TWindowUpdateHost::Message(const QString& AText) { ShowMessage(AText); }
 void TWindowUpdateHost::FinalInformation(const QString& AText) {
-  ShowSystemInformation(QStringLiteral("Information"), AText);
+  ShowSystemInformation(Tr("TWindowUpdateHost", "Information"), AText);
 }
 
 QString TWindowUpdateHost::PickFolder(const QString& AStart) {
   if (FolderPicker) return FolderPicker(AStart);
-  return QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Zielverzeichnis wählen"), AStart,
+  return QFileDialog::getExistingDirectory(nullptr, Tr("TWindowUpdateHost", "Zielverzeichnis wählen"), AStart,
                                            QFileDialog::ShowDirsOnly);
 }
 
 QString TWindowUpdateHost::ProgressText(const QString& AName, qint64 AReceived, qint64 ATotal) {
-  const QLocale german(QLocale::German, QLocale::Germany);
-  QString size = german.formattedDataSize(AReceived, 1);
-  if (ATotal > 0) size += QStringLiteral(" von ") + german.formattedDataSize(ATotal, 1);
-  return QStringLiteral("%1 wird geladen: %2 empfangen.").arg(AName, size);
+  const QLocale locale = UiLocale();
+  QString size = locale.formattedDataSize(AReceived, 1);
+  if (ATotal > 0) size += Tr("TWindowUpdateHost", " von ") + locale.formattedDataSize(ATotal, 1);
+  return Tr("TWindowUpdateHost", "%1 wird geladen: %2 empfangen.").arg(AName, size);
 }
 
 components::THttpResult TWindowUpdateHost::Download(const QString& AUrl, const QString& APath,
@@ -46,7 +47,7 @@ components::THttpResult TWindowUpdateHost::Download(const QString& AUrl, const Q
   dialog.setObjectName(QStringLiteral("UpdateProgress"));
   dialog.setWindowTitle(QStringLiteral("Update"));
   dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+  dialog.setCancelButtonText(Tr("TWindowUpdateHost", "Abbrechen"));
   dialog.setAutoClose(false);
   dialog.setAutoReset(false);
   dialog.setMinimumDuration(0);

@@ -8,7 +8,7 @@
 namespace kavio::app {
 
 bool LoadQtTranslations(QCoreApplication& AApp) {
-  // The program speaks German whatever the user's locale: load "qtbase_de" itself.
+  // German whatever Qt would pick from the locale: load "qtbase_de" itself.
   auto* translator = new QTranslator(&AApp);
   if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     delete translator;
@@ -16,6 +16,12 @@ bool LoadQtTranslations(QCoreApplication& AApp) {
   }
   AApp.installTranslator(translator);
   return true;
+}
+
+bool LoadTranslations(QCoreApplication& AApp, platform::TUiLanguage ALanguage) {
+  if (ALanguage == platform::TUiLanguage::English)
+    return platform::InstallProgramTranslation(AApp, ALanguage) != nullptr;
+  return LoadQtTranslations(AApp);
 }
 
 }  // namespace kavio::app

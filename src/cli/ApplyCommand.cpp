@@ -7,6 +7,7 @@
 #include "extract/TFormViewMail.h"
 #include "platform/ErrnoText.h"
 #include "platform/FileOps.h"
+#include "platform/Tr.h"
 #include "rename/ApplyReasons.h"
 #include "rename/ApplyRun.h"
 #include "rename/Journal.h"
@@ -19,47 +20,51 @@
 
 namespace kavio::cli {
 
-const QString ApplyUsageText =
-    QStringLiteral(
-        "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-r] [-f tsv|json] [--name SCHEMA]\n"
-        "                      [--windows-names] [--no-backup] [-y] [--] ORDNER\n"
-        "\n"
-        "Legt ein Backup der Maildateien an (ORDNER/yyyymmdd_hhmmss_EmailBackup.zip), benennt dann\n"
-        "jede Datei um und setzt ihre Dateizeit auf das Datum der Mail; fragt vorher\n"
-        "\"Möchten Sie die Änderungen jetzt durchführen?\"\n"
-        "\n"
-        "  -d, --date               Jahr, Monat und Tag dem Dateinamen voranstellen\n"
-        "  -s, --sender             den Absender dem Dateinamen voranstellen\n"
-        "  -r, --recursive          Unterordner einbeziehen (wie bei preview): jede Datei wird in\n"
-        "                           ihrem Ordner umbenannt; ein Backup in ORDNER mit den Pfaden unter\n"
-        "                           ORDNER, ein Journal für den ganzen Lauf\n"
-        "      --name SCHEMA        eigenes Namensschema statt -d und -s, z. B.\n"
-        "                           '{datum:yyyy-MM-dd_HHmm}_{betreff}_{name}' (siehe unten)\n"
-        "      --previous-name SCHEMA  ein früher benutztes Namensschema: Namen, die es gebildet\n"
-        "                           hat, werden auf ihren alten Namen zurückgeführt (mehrfach möglich)\n"
-        "  -k, --kind eml|msg|outlook  Art der Maildateien (Vorgabe: eml)\n"
-        "  -f, --format tsv|json    Zeilen mit Tabulatoren (Vorgabe) oder JSON-Zeilen\n"
-        "      --windows-names      Namen auch für Windows-Datenträger tauglich machen: die Regeln\n"
-        "                           von FAT, exFAT, NTFS und SMB auf jedem Dateisystem anwenden\n"
-        "      --no-backup          kein Backup anlegen\n"
-        "  -y, --yes                nicht fragen\n"
-        "  -h, --help               diese Hilfe\n"
-        "  --                       Ende der Optionen (für einen ORDNER, der mit \"-\" beginnt)\n"
-        "\n"
-        "Ausgabe je Datei: Ergebnis (renamed, redated, unchanged, renamed-date-failed, skipped),\n"
-        "alter Name, jetziger Name, neue Zeit, Grund (deutsch), Code (englisch); am Ende eine Zeile\n"
-        "\"summary\". Mit -r dazu als letzte Spalte der Ordner der Datei unter ORDNER (JSON: folder);\n"
-        "ein ausgelassener Ordner ist eine Zeile skipped mit seinem Grund. Namen wie bei preview. Ein neuer Name, den "
-        "schon eine andere Datei hat, bekommt\n"
-        "\" (2)\", \" (3)\", ... vor der Endung; nie wird eine Datei ersetzt.\n"
-        "Exit-Status: 0 alle Dateien erledigt, 1 einige übersprungen oder abgebrochen,\n"
-        "2 falscher Aufruf oder Backup fehlgeschlagen.\n") +
-    NameTemplateHelpText();
+QString ApplyUsageText() {
+  return Tr("ApplyCommand",
+            "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-r] [-f tsv|json] [--name SCHEMA]\n"
+            "                      [--windows-names] [--no-backup] [-y] [--] ORDNER\n"
+            "\n"
+            "Legt ein Backup der Maildateien an (ORDNER/yyyymmdd_hhmmss_EmailBackup.zip), benennt dann\n"
+            "jede Datei um und setzt ihre Dateizeit auf das Datum der Mail; fragt vorher\n"
+            "\"Möchten Sie die Änderungen jetzt durchführen?\"\n"
+            "\n"
+            "  -d, --date               Jahr, Monat und Tag dem Dateinamen voranstellen\n"
+            "  -s, --sender             den Absender dem Dateinamen voranstellen\n"
+            "  -r, --recursive          Unterordner einbeziehen (wie bei preview): jede Datei wird in\n"
+            "                           ihrem Ordner umbenannt; ein Backup in ORDNER mit den Pfaden unter\n"
+            "                           ORDNER, ein Journal für den ganzen Lauf\n"
+            "      --name SCHEMA        eigenes Namensschema statt -d und -s, z. B.\n"
+            "                           '{datum:yyyy-MM-dd_HHmm}_{betreff}_{name}' (siehe unten)\n"
+            "      --previous-name SCHEMA  ein früher benutztes Namensschema: Namen, die es gebildet\n"
+            "                           hat, werden auf ihren alten Namen zurückgeführt (mehrfach möglich)\n"
+            "  -k, --kind eml|msg|outlook  Art der Maildateien (Vorgabe: eml)\n"
+            "  -f, --format tsv|json    Zeilen mit Tabulatoren (Vorgabe) oder JSON-Zeilen\n"
+            "      --windows-names      Namen auch für Windows-Datenträger tauglich machen: die Regeln\n"
+            "                           von FAT, exFAT, NTFS und SMB auf jedem Dateisystem anwenden\n"
+            "      --no-backup          kein Backup anlegen\n"
+            "  -y, --yes                nicht fragen\n"
+            "  -h, --help               diese Hilfe\n"
+            "  --                       Ende der Optionen (für einen ORDNER, der mit \"-\" beginnt)\n"
+            "\n"
+            "Ausgabe je Datei: Ergebnis (renamed, redated, unchanged, renamed-date-failed, skipped),\n"
+            "alter Name, jetziger Name, neue Zeit, Grund (deutsch), Code (englisch); am Ende eine Zeile\n"
+            "\"summary\". Mit -r dazu als letzte Spalte der Ordner der Datei unter ORDNER (JSON: folder);\n"
+            "ein ausgelassener Ordner ist eine Zeile skipped mit seinem Grund. Namen wie bei preview.\n"
+            "Ein neuer Name, den schon eine andere Datei hat, bekommt\n"
+            "\" (2)\", \" (3)\", ... vor der Endung; nie wird eine Datei ersetzt.\n"
+            "Exit-Status: 0 alle Dateien erledigt, 1 einige übersprungen oder abgebrochen,\n"
+            "2 falscher Aufruf oder Backup fehlgeschlagen.\n") +
+         NameTemplateHelpText();
+}
 
 namespace {
-const QString UsageLine = QStringLiteral(
-    "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-r] [-f tsv|json] [--name SCHEMA] [--windows-names] "
-    "[--no-backup] [-y] [--] ORDNER (mehr mit --help)");
+QString UsageLine() {
+  return Tr(
+      "ApplyCommand",
+      "Aufruf: kavio-cli apply [-d] [-s] [-k eml|msg|outlook] [-r] [-f tsv|json] [--name SCHEMA] [--windows-names] "
+      "[--no-backup] [-y] [--] ORDNER (mehr mit --help)");
+}
 
 const QList<TOptionDef> Options = {
     {'d', "date", false}, {'s', "sender", false},      {'k', "kind", true},       {'f', "format", true},
@@ -89,10 +94,10 @@ rename::TReason ReasonOf(const rename::TApplyFile& AFile) {
   switch (AFile.Outcome) {
     case TApplyOutcome::Renamed:
       if (AFile.MailDate.isValid()) return {};
-      return {QStringLiteral("kein Datum, die Zeit bleibt"), QStringLiteral("no-date")};
+      return {Tr("ApplyCommand", "kein Datum, die Zeit bleibt"), QStringLiteral("no-date")};
     case TApplyOutcome::Unchanged:
       if (AFile.MailDate.isValid()) return {};
-      return {QStringLiteral("kein Datum"), QStringLiteral("no-date")};
+      return {Tr("ApplyCommand", "kein Datum"), QStringLiteral("no-date")};
     case TApplyOutcome::Redated:
       return {};
     default:
@@ -133,13 +138,13 @@ QString ApplyJsonRow(const rename::TApplyFile& AFile, bool AWithFolder) {
 
 int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, const TConsole& AConsole) {
   TParsedArgs args;
-  if (const auto problem = ParseArgs(AArgs, Options, args)) return UsageError(AErr, *problem, UsageLine);
+  if (const auto problem = ParseArgs(AArgs, Options, args)) return UsageError(AErr, *problem, UsageLine());
   if (args.Has("help")) {
-    AOut << ApplyUsageText << Qt::flush;
+    AOut << ApplyUsageText() << Qt::flush;
     return ExitOk;
   }
   TScanArgs scanArgs;
-  if (const auto status = ReadScanArgs(args, AErr, UsageLine, scanArgs)) return *status;
+  if (const auto status = ReadScanArgs(args, AErr, UsageLine(), scanArgs)) return *status;
   rename::TApplyOptions options;
   options.Scan = scanArgs.Scan;
   options.Backup = !args.Has("no-backup");
@@ -172,12 +177,12 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
   } catch (const rename::TBackupError& e) {
     AOut.flush();
     progress.Clear();
-    WriteMessage(AErr, QStringLiteral("Fehler"), e.Text());
+    WriteMessage(AErr, Tr("ApplyCommand", "Fehler"), e.Text());
     return ExitUsage;
   } catch (const rename::TApplyError& e) {
     AOut.flush();
     progress.Clear();
-    WriteMessage(AErr, QStringLiteral("Fehler"), e.Text());
+    WriteMessage(AErr, Tr("ApplyCommand", "Fehler"), e.Text());
     return ExitSomeFailed;
   }
   progress.Clear();
@@ -190,7 +195,7 @@ int RunApply(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, 
       break;
     case rename::TApplyResult::TEnd::Cancelled:
     case rename::TApplyResult::TEnd::Busy:
-      WriteMessage(AErr, {}, QStringLiteral("abgebrochen, nichts geändert"));
+      WriteMessage(AErr, {}, Tr("ApplyCommand", "abgebrochen, nichts geändert"));
       return ExitSomeFailed;
     case rename::TApplyResult::TEnd::Refused:  // the journal's message is out
       return ExitSomeFailed;

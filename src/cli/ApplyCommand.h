@@ -11,7 +11,7 @@
 namespace kavio::cli {
 
 // The help text of "apply".
-extern const QString ApplyUsageText;
+QString ApplyUsageText();
 
 // Runs "apply" with its arguments (without the command word). Writes each file's outcome and a
 // summary to AOut, messages and the question to AErr; reads the answer from AConsole.In (stdin

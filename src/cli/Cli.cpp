@@ -7,6 +7,7 @@
 #include "cli/NameOutput.h"
 #include "cli/PreviewCommand.h"
 #include "cli/UndoCommand.h"
+#include "platform/Tr.h"
 #include "rename/LocalZoneNote.h"
 
 #include <QFile>
@@ -15,36 +16,39 @@ namespace kavio::cli {
 
 namespace {
 
-const QString UsageLine =
-    QStringLiteral("Aufruf: kavio-cli BEFEHL [OPTIONEN] ORDNER; Befehle: preview, apply, undo (mehr mit --help)");
+QString UsageLine() {
+  return Tr("Cli", "Aufruf: kavio-cli BEFEHL [OPTIONEN] ORDNER; Befehle: preview, apply, undo (mehr mit --help)");
+}
 
-const QString IntroText = QStringLiteral(
-    "kavio-cli gibt Maildateien (.eml, .msg) das Datum und den Absender der Mail in den Namen\n"
-    "und das Datum der Mail als Dateizeit. \"kavio-cli BEFEHL --help\" zeigt die Hilfe eines\n"
-    "Befehls; \"kavio-cli --version\" die Version.\n"
-    "\n");
+QString IntroText() {
+  return Tr("Cli",
+            "kavio-cli gibt Maildateien (.eml, .msg) das Datum und den Absender der Mail in den Namen\n"
+            "und das Datum der Mail als Dateizeit. \"kavio-cli BEFEHL --help\" zeigt die Hilfe eines\n"
+            "Befehls; \"kavio-cli --version\" die Version.\n"
+            "\n");
+}
 
 // The commands, by their word.
 struct TCommandEntry {
   const char* Word;
   TCommand Run;
-  const QString* UsageText;  // for "kavio-cli --help"
+  QString (*UsageText)();  // for "kavio-cli --help"
 };
 
 const TCommandEntry Commands[] = {
-    {"preview", RunPreview, &PreviewUsageText},
-    {"apply", RunApply, &ApplyUsageText},
-    {"undo", RunUndo, &UndoUsageText},
+    {"preview", RunPreview, PreviewUsageText},
+    {"apply", RunApply, ApplyUsageText},
+    {"undo", RunUndo, UndoUsageText},
 };
 
 }  // namespace
 
 int RunCli(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, const TConsole& AConsole) {
-  if (AArgs.isEmpty()) return UsageError(AErr, QStringLiteral("kein Befehl angegeben"), UsageLine);
+  if (AArgs.isEmpty()) return UsageError(AErr, Tr("Cli", "kein Befehl angegeben"), UsageLine());
   const QByteArray& command = AArgs.first();
   if (command == "--help" || command == "-h") {
-    AOut << IntroText;
-    for (const TCommandEntry& entry : Commands) AOut << *entry.UsageText << '\n';
+    AOut << IntroText();
+    for (const TCommandEntry& entry : Commands) AOut << entry.UsageText() << '\n';
     AOut.flush();
     return ExitOk;
   }
@@ -59,8 +63,8 @@ int RunCli(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, co
       return entry.Run(AArgs.mid(1), AOut, AErr, AConsole);
     }
   if (command.startsWith('-'))
-    return UsageError(AErr, QStringLiteral("unbekannte Option: ") + EscapedName(command), UsageLine);
-  return UsageError(AErr, QStringLiteral("unbekannter Befehl: ") + EscapedName(command), UsageLine);
+    return UsageError(AErr, Tr("Cli", "unbekannte Option: ") + EscapedName(command), UsageLine());
+  return UsageError(AErr, Tr("Cli", "unbekannter Befehl: ") + EscapedName(command), UsageLine());
 }
 
 int RunCli(const QStringList& AArgs, QTextStream& AOut, QTextStream& AErr, const TConsole& AConsole) {

@@ -2,6 +2,7 @@
 #include "cli/CliOptions.h"
 
 #include "cli/NameOutput.h"
+#include "platform/Tr.h"
 
 namespace kavio::cli {
 
@@ -16,10 +17,10 @@ std::optional<QByteArray> TParsedArgs::Value(const QByteArray& ALong) const {
 
 std::optional<QString> ParseArgs(const QByteArrayList& AArgs, const QList<TOptionDef>& ADefs, TParsedArgs& AResult) {
   const auto unknown = [](const QByteArray& AWord) {
-    return QStringLiteral("unbekannte Option: ") + EscapedName(AWord);
+    return Tr("CliOptions", "unbekannte Option: ") + EscapedName(AWord);
   };
   const auto needsValue = [](const TOptionDef& ADef) {
-    return QStringLiteral("Option --%1 braucht einen Wert").arg(QString::fromLatin1(ADef.Long));
+    return Tr("CliOptions", "Option --%1 braucht einen Wert").arg(QString::fromLatin1(ADef.Long));
   };
   bool endOfOptions = false;
   for (qsizetype i = 0; i < AArgs.size(); ++i) {
@@ -36,7 +37,7 @@ std::optional<QString> ParseArgs(const QByteArrayList& AArgs, const QList<TOptio
         if (candidate.Long == name) def = &candidate;
       if (!def) return unknown(equals < 0 ? word : word.left(equals));
       if (!def->TakesValue) {
-        if (equals >= 0) return QStringLiteral("Option --%1 nimmt keinen Wert").arg(QString::fromLatin1(name));
+        if (equals >= 0) return Tr("CliOptions", "Option --%1 nimmt keinen Wert").arg(QString::fromLatin1(name));
         AResult.Options.append({def->Long, {}});
       } else if (equals >= 0) {
         AResult.Options.append({def->Long, word.mid(equals + 1)});

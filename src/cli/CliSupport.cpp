@@ -4,6 +4,7 @@
 #include "cli/Cli.h"
 #include "cli/NameOutput.h"
 #include "platform/DateTime.h"
+#include "platform/Tr.h"
 
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -37,20 +38,20 @@ void WriteMessage(QTextStream& AErr, const QString& ATitle, QString AText) {
 }
 
 QString NameTemplateHelpText() {
-  return QStringLiteral(
-      "\n"
-      "Namensschema: fester Text und Platzhalter; die Endung bleibt immer erhalten.\n"
-      "  {datum}              Datum der Mail als yyyyMMdd (Ortszeit)\n"
-      "  {datum:FORMAT}       FORMAT aus yyyy yy MM dd HH mm ss und - _ . Leerzeichen\n"
-      "  {datum-utc}, {datum-utc:FORMAT}  dasselbe in UTC\n"
-      "  {absender}           Anzeigename, sonst Adresse des Absenders (\"@\" und \".\" ersetzt)\n"
-      "  {adresse}            Adresse des Absenders\n"
-      "  {empfaenger}         Anzeigename, sonst Adresse des ersten Empfängers\n"
-      "  {betreff}            Betreff ohne Re:, AW:, Fwd:, WG:, Fw: und [n] am Anfang\n"
-      "  {name}               alter Name ohne Endung und ohne früher vorangestellte Teile\n"
-      "Zu lange Namen werden gekürzt (erst Betreff, dann Absender und Empfänger, dann der alte\n"
-      "Name, mit \"…\"). Ein leeres Feld hinterlässt keine doppelten Trennzeichen. Ein\n"
-      "unbekannter Platzhalter ist ein falscher Aufruf (Exit-Status 2).\n");
+  return Tr("CliSupport",
+            "\n"
+            "Namensschema: fester Text und Platzhalter; die Endung bleibt immer erhalten.\n"
+            "  {datum}              Datum der Mail als yyyyMMdd (Ortszeit)\n"
+            "  {datum:FORMAT}       FORMAT aus yyyy yy MM dd HH mm ss und - _ . Leerzeichen\n"
+            "  {datum-utc}, {datum-utc:FORMAT}  dasselbe in UTC\n"
+            "  {absender}           Anzeigename, sonst Adresse des Absenders (\"@\" und \".\" ersetzt)\n"
+            "  {adresse}            Adresse des Absenders\n"
+            "  {empfaenger}         Anzeigename, sonst Adresse des ersten Empfängers\n"
+            "  {betreff}            Betreff ohne Re:, AW:, Fwd:, WG:, Fw: und [n] am Anfang\n"
+            "  {name}               alter Name ohne Endung und ohne früher vorangestellte Teile\n"
+            "Zu lange Namen werden gekürzt (erst Betreff, dann Absender und Empfänger, dann der alte\n"
+            "Name, mit \"…\"). Ein leeres Feld hinterlässt keine doppelten Trennzeichen. Ein\n"
+            "unbekannter Platzhalter ist ein falscher Aufruf (Exit-Status 2).\n");
 }
 
 int UsageError(QTextStream& AErr, const QString& AProblem, const QString& AUsageLine) {
@@ -62,7 +63,7 @@ int UsageError(QTextStream& AErr, const QString& AProblem, const QString& AUsage
 bool CheckFolder(QTextStream& AErr, const QByteArray& AFolder) {
   struct stat st {};
   if (!AFolder.isEmpty() && ::stat(AFolder.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-  AErr << ProgramName << ": " << QStringLiteral("Ordner nicht gefunden: ") << EscapedName(AFolder) << Qt::endl;
+  AErr << ProgramName << ": " << Tr("CliSupport", "Ordner nicht gefunden: ") << EscapedName(AFolder) << Qt::endl;
   return false;
 }
 
@@ -107,20 +108,20 @@ std::optional<int> ReadScanArgs(const TParsedArgs& AArgs, QTextStream& AErr, con
     }
   }
   if (AScanArgs.Scan.Names.Template && (AScanArgs.Scan.UsePreStrg || AScanArgs.Scan.UseFromStrg))
-    return UsageError(AErr, QStringLiteral("--name schließt --date und --sender aus"), AUsageLine);
+    return UsageError(AErr, Tr("CliSupport", "--name schließt --date und --sender aus"), AUsageLine);
   AScanArgs.Scan.WindowsNames = AArgs.Has("windows-names");
   AScanArgs.Scan.Recursive = AArgs.Has("recursive");
   if (const auto kind = AArgs.Value("kind")) {
     const auto mailKind = MailKindOf(*kind);
-    if (!mailKind) return UsageError(AErr, QStringLiteral("unbekannte Art: ") + EscapedName(*kind), AUsageLine);
+    if (!mailKind) return UsageError(AErr, Tr("CliSupport", "unbekannte Art: ") + EscapedName(*kind), AUsageLine);
     AScanArgs.Scan.Kind = *mailKind;
   }
   if (const auto format = AArgs.Value("format")) {
     if (*format != "tsv" && *format != "json")
-      return UsageError(AErr, QStringLiteral("unbekanntes Format: ") + EscapedName(*format), AUsageLine);
+      return UsageError(AErr, Tr("CliSupport", "unbekanntes Format: ") + EscapedName(*format), AUsageLine);
     AScanArgs.Json = *format == "json";
   }
-  if (AArgs.Operands.size() != 1) return UsageError(AErr, QStringLiteral("genau ein ORDNER erwartet"), AUsageLine);
+  if (AArgs.Operands.size() != 1) return UsageError(AErr, Tr("CliSupport", "genau ein ORDNER erwartet"), AUsageLine);
   AScanArgs.Folder = AArgs.Operands.first();
   if (!CheckFolder(AErr, AScanArgs.Folder)) return ExitUsage;
   return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/ProgressLine.h"
+#include "platform/Tr.h"
 #include "rename/PreviewScan.h"
 #include "report/Reporter.h"
 
@@ -75,9 +76,9 @@ std::optional<int> ReadScanArgs(const TParsedArgs& AArgs, QTextStream& AErr, con
 class TTerminalReporter : public report::IReporter {
  public:
   TTerminalReporter(QTextStream& AErr, TProgressLine& AProgress) : FErr(AErr), FProgress(AProgress) {}
-  void Warning(const QString& AText) override { Write(QStringLiteral("Warnung"), AText); }
-  void Error(const QString& AText) override { Write(QStringLiteral("Fehler"), AText); }
-  void Information(const QString& AText) override { Write(QStringLiteral("Information"), AText); }
+  void Warning(const QString& AText) override { Write(Tr("CliSupport", "Warnung"), AText); }
+  void Error(const QString& AText) override { Write(Tr("CliSupport", "Fehler"), AText); }
+  void Information(const QString& AText) override { Write(Tr("CliSupport", "Information"), AText); }
   void Message(const QString& AText) override { Write({}, AText); }
   bool Confirm(const QString&) override { return false; }
   void Status(const QString& AText) override { FProgress.Show(AText); }

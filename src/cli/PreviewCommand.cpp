@@ -5,62 +5,67 @@
 #include "cli/CliOptions.h"
 #include "cli/NameOutput.h"
 #include "extract/TFormViewMail.h"
+#include "platform/Tr.h"
 #include "rename/NameRule.h"
 
 #include <QJsonObject>
 
 namespace kavio::cli {
 
-const QString PreviewUsageText =
-    QStringLiteral(
-        "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-r] [-f tsv|json] [--name SCHEMA]\n"
-        "                        [--windows-names] [--] ORDNER\n"
-        "\n"
-        "Zeigt für jede Maildatei des Ordners den jetzigen und den neuen Namen und die jetzige und\n"
-        "die neue Dateizeit; ändert nichts.\n"
-        "\n"
-        "  -d, --date               Jahr, Monat und Tag dem Dateinamen voranstellen\n"
-        "  -s, --sender             den Absender dem Dateinamen voranstellen\n"
-        "  -r, --recursive          Unterordner einbeziehen: alle Ordner unter ORDNER (ohne versteckte,\n"
-        "                           ohne symbolische Verknüpfungen, nur dasselbe Dateisystem, bis\n"
-        "                           64 Ebenen tief); jede Datei bleibt in ihrem Ordner\n"
-        "      --name SCHEMA        eigenes Namensschema statt -d und -s, z. B.\n"
-        "                           '{datum:yyyy-MM-dd_HHmm}_{betreff}_{name}' (siehe unten)\n"
-        "      --previous-name SCHEMA  ein früher benutztes Namensschema: Namen, die es gebildet\n"
-        "                           hat, werden auf ihren alten Namen zurückgeführt (mehrfach möglich)\n"
-        "  -k, --kind eml|msg|outlook  Art der Maildateien (Vorgabe: eml): eml Internet-Mails,\n"
-        "                           msg Outlook-Dateien direkt gelesen, outlook über Outlook\n"
-        "  -f, --format tsv|json    Tabelle mit Kopfzeile (Vorgabe) oder JSON-Zeilen\n"
-        "      --windows-names      Namen auch für Windows-Datenträger tauglich machen: die Regeln\n"
-        "                           von FAT, exFAT, NTFS und SMB auf jedem Dateisystem anwenden\n"
-        "  -h, --help               diese Hilfe\n"
-        "  --                       Ende der Optionen (für einen ORDNER, der mit \"-\" beginnt)\n"
-        "\n"
-        "Spalten: old_name, old_time, new_name, new_time, state (ok, unreadable, vanished, refused),\n"
-        "reason (warum die Datei nicht lesbar ist oder apply den neuen Namen ablehnt, auf Deutsch),\n"
-        "code (derselbe Grund als gleichbleibender englischer Schlüssel für Skripte, etwa\n"
-        "\"cfb-directory-loop\", \"header-too-large\", \"open-failed:EACCES\", \"leading-dot\").\n"
-        "Mit -r dazu als letzte Spalte folder: der Ordner der Datei unter ORDNER (leer für ORDNER\n"
-        "selbst); ein Ordner, der nicht durchsucht wird, ist eine Zeile mit state skipped, leerem\n"
-        "Namen und dem Grund (code folder-symlink, folder-other-filesystem, folder-loop,\n"
-        "folder-too-deep, folder-unreadable:EACCES).\n"
-        "Namen: \\\\ \\t \\n \\r, \\xNN für ein Byte\n"
-        "(Steuerzeichen oder kein UTF-8), \\uNNNN für C1- und Bidi-Steuerzeichen. JSON: dazu\n"
-        "old_name_base64 und new_name_base64 mit den Bytes der Namen (mit -r auch folder und\n"
-        "folder_base64).\n"
-        "Exit-Status: 0 alle Dateien gelesen, 1 einige nicht lesbar oder ihr neuer Name abgelehnt\n"
-        "oder ein Ordner ausgelassen,\n"
-        "2 falscher Aufruf oder Ordner nicht vorhanden.\n") +
-    NameTemplateHelpText();
+QString PreviewUsageText() {
+  return Tr("PreviewCommand",
+            "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-r] [-f tsv|json] [--name SCHEMA]\n"
+            "                        [--windows-names] [--] ORDNER\n"
+            "\n"
+            "Zeigt für jede Maildatei des Ordners den jetzigen und den neuen Namen und die jetzige und\n"
+            "die neue Dateizeit; ändert nichts.\n"
+            "\n"
+            "  -d, --date               Jahr, Monat und Tag dem Dateinamen voranstellen\n"
+            "  -s, --sender             den Absender dem Dateinamen voranstellen\n"
+            "  -r, --recursive          Unterordner einbeziehen: alle Ordner unter ORDNER (ohne versteckte,\n"
+            "                           ohne symbolische Verknüpfungen, nur dasselbe Dateisystem, bis\n"
+            "                           64 Ebenen tief); jede Datei bleibt in ihrem Ordner\n"
+            "      --name SCHEMA        eigenes Namensschema statt -d und -s, z. B.\n"
+            "                           '{datum:yyyy-MM-dd_HHmm}_{betreff}_{name}' (siehe unten)\n"
+            "      --previous-name SCHEMA  ein früher benutztes Namensschema: Namen, die es gebildet\n"
+            "                           hat, werden auf ihren alten Namen zurückgeführt (mehrfach möglich)\n"
+            "  -k, --kind eml|msg|outlook  Art der Maildateien (Vorgabe: eml): eml Internet-Mails,\n"
+            "                           msg Outlook-Dateien direkt gelesen, outlook über Outlook\n"
+            "  -f, --format tsv|json    Tabelle mit Kopfzeile (Vorgabe) oder JSON-Zeilen\n"
+            "      --windows-names      Namen auch für Windows-Datenträger tauglich machen: die Regeln\n"
+            "                           von FAT, exFAT, NTFS und SMB auf jedem Dateisystem anwenden\n"
+            "  -h, --help               diese Hilfe\n"
+            "  --                       Ende der Optionen (für einen ORDNER, der mit \"-\" beginnt)\n"
+            "\n"
+            "Spalten: old_name, old_time, new_name, new_time, state (ok, unreadable, vanished, refused),\n"
+            "reason (warum die Datei nicht lesbar ist oder apply den neuen Namen ablehnt, auf Deutsch),\n"
+            "code (derselbe Grund als gleichbleibender englischer Schlüssel für Skripte, etwa\n"
+            "\"cfb-directory-loop\", \"header-too-large\", \"open-failed:EACCES\", \"leading-dot\").\n"
+            "Mit -r dazu als letzte Spalte folder: der Ordner der Datei unter ORDNER (leer für ORDNER\n"
+            "selbst); ein Ordner, der nicht durchsucht wird, ist eine Zeile mit state skipped, leerem\n"
+            "Namen und dem Grund (code folder-symlink, folder-other-filesystem, folder-loop,\n"
+            "folder-too-deep, folder-unreadable:EACCES).\n"
+            "Namen: \\\\ \\t \\n \\r, \\xNN für ein Byte\n"
+            "(Steuerzeichen oder kein UTF-8), \\uNNNN für C1- und Bidi-Steuerzeichen. JSON: dazu\n"
+            "old_name_base64 und new_name_base64 mit den Bytes der Namen (mit -r auch folder und\n"
+            "folder_base64).\n"
+            "Exit-Status: 0 alle Dateien gelesen, 1 einige nicht lesbar oder ihr neuer Name abgelehnt\n"
+            "oder ein Ordner ausgelassen,\n"
+            "2 falscher Aufruf oder Ordner nicht vorhanden.\n") +
+         NameTemplateHelpText();
+}
 
 const QString PreviewTsvHeader = QStringLiteral("old_name\told_time\tnew_name\tnew_time\tstate\treason\tcode\n");
 const QString PreviewTreeTsvHeader =
     QStringLiteral("old_name\told_time\tnew_name\tnew_time\tstate\treason\tcode\tfolder\n");
 
 namespace {
-const QString UsageLine = QStringLiteral(
-    "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-r] [-f tsv|json] [--name SCHEMA] [--windows-names] "
-    "[--] ORDNER (mehr mit --help)");
+QString UsageLine() {
+  return Tr(
+      "PreviewCommand",
+      "Aufruf: kavio-cli preview [-d] [-s] [-k eml|msg|outlook] [-r] [-f tsv|json] [--name SCHEMA] [--windows-names] "
+      "[--] ORDNER (mehr mit --help)");
+}
 
 const QList<TOptionDef> Options = {
     {'d', "date", false},       {'s', "sender", false},      {'k', "kind", true},
@@ -129,13 +134,13 @@ QString PreviewJsonRow(const rename::TPreviewRow& ARow, bool AWithFolder) {
 
 int RunPreview(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, const TConsole& AConsole) {
   TParsedArgs args;
-  if (const auto problem = ParseArgs(AArgs, Options, args)) return UsageError(AErr, *problem, UsageLine);
+  if (const auto problem = ParseArgs(AArgs, Options, args)) return UsageError(AErr, *problem, UsageLine());
   if (args.Has("help")) {
-    AOut << PreviewUsageText << Qt::flush;
+    AOut << PreviewUsageText() << Qt::flush;
     return ExitOk;
   }
   TScanArgs scanArgs;
-  if (const auto status = ReadScanArgs(args, AErr, UsageLine, scanArgs)) return *status;
+  if (const auto status = ReadScanArgs(args, AErr, UsageLine(), scanArgs)) return *status;
   const rename::TScanOptions& options = scanArgs.Scan;
   const bool json = scanArgs.Json;
   const QByteArray& folder = scanArgs.Folder;
@@ -155,8 +160,8 @@ int RunPreview(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr
     if (ARow.State == rename::TRowState::Skipped) return;  // a folder, not a file
     ++count;
     if (progress.Enabled())
-      progress.Show(count == 1 ? QStringLiteral("Vorschau: 1 Datei gelesen")
-                               : QStringLiteral("Vorschau: %1 Dateien gelesen").arg(count));
+      progress.Show(count == 1 ? Tr("PreviewCommand", "Vorschau: 1 Datei gelesen")
+                               : Tr("PreviewCommand", "Vorschau: %1 Dateien gelesen").arg(count));
   };
   const rename::TScanResult result = scan.ReadFolder(folder, options, writeRow);
   progress.Clear();

@@ -12,7 +12,7 @@
 namespace kavio::cli {
 
 // The help text of "preview".
-extern const QString PreviewUsageText;
+QString PreviewUsageText();
 
 // Runs "preview" with its arguments (without the command word). Returns the exit status: 0 every
 // file read and every new name one that apply takes, 1 some files unreadable or refused, 2 a

@@ -8,6 +8,7 @@
 #include "platform/DateTime.h"
 #include "platform/ErrnoText.h"
 #include "platform/FileOps.h"
+#include "platform/Tr.h"
 #include "rename/UndoRun.h"
 
 #include <unistd.h>
@@ -18,30 +19,32 @@
 
 namespace kavio::cli {
 
-const QString UndoUsageText = QStringLiteral(
-    "\n"
-    "Aufruf: kavio-cli undo [--yes] ORDNER\n"
-    "       kavio-cli undo --list ORDNER\n"
-    "\n"
-    "  undo              macht die letzten Änderungen von apply (oder des Fensters) in ORDNER\n"
-    "                    rückgängig: alte Namen und alte Dateizeiten auf die Nanosekunde;\n"
-    "                    noch einmal aufgerufen die Änderungen davor. Eine Datei, die seither\n"
-    "                    umbenannt, ersetzt oder verändert wurde oder deren alter Name vergeben\n"
-    "                    ist, wird übersprungen; keine Datei wird ersetzt.\n"
-    "                    Übersprungene Dateien bleiben vorgemerkt: der nächste Aufruf versucht sie\n"
-    "                    zuerst wieder. Wurde ORDNER umbenannt, verschoben oder neu eingebunden,\n"
-    "                    werden seine Änderungen an den Dateien erkannt, die er enthält.\n"
-    "  --list            zeigt die Änderungen, die rückgängig gemacht werden können, neueste zuerst,\n"
-    "                    mit der Zahl der noch offenen Dateien\n"
-    "  --yes             nicht fragen\n"
-    "\n"
-    "Ausgabe je Datei, durch Tabulator getrennt: Ergebnis (restored, skipped), Name nach der\n"
-    "Änderung, alter Name, alte Zeit, Grund; am Ende eine Zeile \"summary\". Änderungen von\n"
-    "apply -r werden in jedem Unterordner zurückgenommen; deren Dateien stehen mit ihrem Pfad\n"
-    "unter ORDNER da (\"a/b/name\"), eine Datei, deren Ordner seither entfernt oder umbenannt\n"
-    "wurde, wird übersprungen (folder missing). Die Journale liegen in\n"
-    "$XDG_STATE_HOME/kavio/journal (Vorgabe ~/.local/state/kavio/journal).\n"
-    "Exit-Status wie bei apply.\n");
+QString UndoUsageText() {
+  return Tr("UndoCommand",
+            "\n"
+            "Aufruf: kavio-cli undo [--yes] ORDNER\n"
+            "       kavio-cli undo --list ORDNER\n"
+            "\n"
+            "  undo              macht die letzten Änderungen von apply (oder des Fensters) in ORDNER\n"
+            "                    rückgängig: alte Namen und alte Dateizeiten auf die Nanosekunde;\n"
+            "                    noch einmal aufgerufen die Änderungen davor. Eine Datei, die seither\n"
+            "                    umbenannt, ersetzt oder verändert wurde oder deren alter Name vergeben\n"
+            "                    ist, wird übersprungen; keine Datei wird ersetzt.\n"
+            "                    Übersprungene Dateien bleiben vorgemerkt: der nächste Aufruf versucht sie\n"
+            "                    zuerst wieder. Wurde ORDNER umbenannt, verschoben oder neu eingebunden,\n"
+            "                    werden seine Änderungen an den Dateien erkannt, die er enthält.\n"
+            "  --list            zeigt die Änderungen, die rückgängig gemacht werden können, neueste zuerst,\n"
+            "                    mit der Zahl der noch offenen Dateien\n"
+            "  --yes             nicht fragen\n"
+            "\n"
+            "Ausgabe je Datei, durch Tabulator getrennt: Ergebnis (restored, skipped), Name nach der\n"
+            "Änderung, alter Name, alte Zeit, Grund; am Ende eine Zeile \"summary\". Änderungen von\n"
+            "apply -r werden in jedem Unterordner zurückgenommen; deren Dateien stehen mit ihrem Pfad\n"
+            "unter ORDNER da (\"a/b/name\"), eine Datei, deren Ordner seither entfernt oder umbenannt\n"
+            "wurde, wird übersprungen (folder missing). Die Journale liegen in\n"
+            "$XDG_STATE_HOME/kavio/journal (Vorgabe ~/.local/state/kavio/journal).\n"
+            "Exit-Status wie bei apply.\n");
+}
 
 namespace {
 
@@ -87,11 +90,13 @@ QString StateOf(const rename::TJournalRun& ARun) {
   return ARun.Ended ? QStringLiteral("complete") : QStringLiteral("interrupted");
 }
 
-const QString UsageLine = QStringLiteral("Aufruf: kavio-cli undo [--yes] ORDNER | kavio-cli undo --list ORDNER");
+QString UsageLine() {
+  return Tr("UndoCommand", "Aufruf: kavio-cli undo [--yes] ORDNER | kavio-cli undo --list ORDNER");
+}
 
 int List(rename::TUndoRun& AUndo, const QByteArray& AFolder, QTextStream& AOut, QTextStream& AErr) {
   const rename::TJournalList list = AUndo.Runs(AFolder);
-  for (const QString& problem : list.Problems) WriteMessage(AErr, QStringLiteral("Fehler"), problem);
+  for (const QString& problem : list.Problems) WriteMessage(AErr, Tr("UndoCommand", "Fehler"), problem);
   AOut << "started\tfiles\tstate\tjournal\tfolder\n";
   // files: the steps still to take back; folder: where the run was made.
   for (const auto& run : list.Runs)
@@ -106,14 +111,14 @@ int List(rename::TUndoRun& AUndo, const QByteArray& AFolder, QTextStream& AOut, 
 int RunUndo(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, const TConsole& AConsole) {
   static const QList<TOptionDef> options = {{'y', "yes"}, {0, "list"}, {'h', "help"}};
   TParsedArgs args;
-  if (const auto problem = ParseArgs(AArgs, options, args)) return UsageError(AErr, *problem, UsageLine);
+  if (const auto problem = ParseArgs(AArgs, options, args)) return UsageError(AErr, *problem, UsageLine());
   if (args.Has("help")) {
-    AOut << UndoUsageText << Qt::flush;
+    AOut << UndoUsageText() << Qt::flush;
     return ExitOk;
   }
   const bool assumeYes = args.Has("yes");
   const bool list = args.Has("list");
-  if (args.Operands.size() != 1) return UsageError(AErr, QStringLiteral("genau ein ORDNER erwartet"), UsageLine);
+  if (args.Operands.size() != 1) return UsageError(AErr, Tr("UndoCommand", "genau ein ORDNER erwartet"), UsageLine());
   const QByteArray folderBytes = args.Operands.first();
   if (!CheckFolder(AErr, folderBytes)) return ExitUsage;
 
@@ -139,7 +144,7 @@ int RunUndo(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, c
     result = undo.Execute(folderBytes);
   } catch (const rename::TJournalError& e) {
     AOut.flush();
-    AErr << ProgramName << ": Fehler: " << e.Text() << Qt::endl;
+    AErr << ProgramName << ": " << Tr("UndoCommand", "Fehler") << ": " << e.Text() << Qt::endl;
     return ExitSomeFailed;
   }
   switch (result.End) {
@@ -149,7 +154,7 @@ int RunUndo(const QByteArrayList& AArgs, QTextStream& AOut, QTextStream& AErr, c
       return ExitSomeFailed;
     case rename::TUndoResult::TEnd::Cancelled:
     case rename::TUndoResult::TEnd::Busy:
-      AErr << ProgramName << ": " << QStringLiteral("abgebrochen, nichts geändert") << Qt::endl;
+      AErr << ProgramName << ": " << Tr("UndoCommand", "abgebrochen, nichts geändert") << Qt::endl;
       return ExitSomeFailed;
     case rename::TUndoResult::TEnd::Completed:
       break;

@@ -10,7 +10,7 @@
 namespace kavio::cli {
 
 // The usage lines of "undo" for the help text.
-extern const QString UndoUsageText;
+QString UndoUsageText();
 
 // Runs "undo" with its arguments (without the command word). Writes each file's outcome and a
 // summary to AOut (with --list the runs that can be taken back), messages and the question to

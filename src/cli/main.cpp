@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Cli.h"
+#include "platform/Language.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
   QByteArrayList args;
   for (int i = 1; i < argc; ++i) args.append(QByteArray(argv[i]));
   QCoreApplication app(argc, argv);
+  // German, or English for English locales; the code words and status words stay as they are.
+  kavio::platform::InstallProgramTranslation(app, kavio::platform::UiLanguageFromEnvironment());
   QTextStream out(stdout);
   QTextStream err(stderr);
   const int status = kavio::cli::RunCli(args, out, err, kavio::cli::TConsole::OfProcess());

@@ -4,6 +4,7 @@
 #include "archive/ZipCheck.h"
 #include "mime/CodePage.h"
 #include "platform/Error.h"
+#include "platform/Tr.h"
 
 #include <unistd.h>
 #include <QCoreApplication>
@@ -20,7 +21,7 @@ namespace kavio::components {
 
 namespace {
 
-const QString Cancelled = QStringLiteral("Der Download wird abgebrochen.");
+QString CancelledText() { return Tr("TLumoInternetUpdate", "Der Download wird abgebrochen."); }
 
 // A folder the update can write into: there, a folder, writable and enterable.
 bool IsWritableFolder(const QString& AFolder) {
@@ -94,18 +95,19 @@ QString DownloadFailureText(const components::THttpResult& AResult, const QStrin
     case THttpFailure::Connection:
       break;
     case THttpFailure::Timeout:
-      return QStringLiteral("Der Updateserver hat auf %1 nicht rechtzeitig geantwortet. Abbruch.").arg(AUrl);
+      return Tr("TLumoInternetUpdate", "Der Updateserver hat auf %1 nicht rechtzeitig geantwortet. Abbruch.").arg(AUrl);
     case THttpFailure::Status:
-      return QStringLiteral("Der Updateserver hat auf %1 mit einem Fehler geantwortet (Status %2). Abbruch.")
+      return Tr("TLumoInternetUpdate", "Der Updateserver hat auf %1 mit einem Fehler geantwortet (Status %2). Abbruch.")
           .arg(AUrl, QString::number(AResult.Status));
     case THttpFailure::TooLarge:
-      return QStringLiteral("Die Datei %1 ist größer als erwartet. Abbruch.").arg(AUrl);
+      return Tr("TLumoInternetUpdate", "Die Datei %1 ist größer als erwartet. Abbruch.").arg(AUrl);
     case THttpFailure::LocalFile:
-      return QStringLiteral("In das Verzeichnis %1 kann nicht geschrieben werden. Abbruch.").arg(AFolder);
+      return Tr("TLumoInternetUpdate", "In das Verzeichnis %1 kann nicht geschrieben werden. Abbruch.").arg(AFolder);
     case THttpFailure::Cancelled:
-      return Cancelled;
+      return CancelledText();
   }
-  return QStringLiteral("Es konnte keine Verbindung zum Updateserver hergestellt werden (%1). Abbruch.").arg(AUrl);
+  return Tr("TLumoInternetUpdate", "Es konnte keine Verbindung zum Updateserver hergestellt werden (%1). Abbruch.")
+      .arg(AUrl);
 }
 
 QString JoinPath(const QString& AFolder, const QString& AName) {
@@ -130,17 +132,19 @@ QStringList PutNewFileInPlace(const QString& ATarget, const QString& AName, cons
   if (Exists(file)) {
     QFile::remove(copy);
     if (!QFile::copy(file, copy))
-      problems.append(QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht nach ") + copy +
-                      QStringLiteral(" kopiert werden."));
+      problems.append(Tr("TLumoInternetUpdate", "Die Datei ") + file +
+                      Tr("TLumoInternetUpdate", " konnte nicht nach ") + copy +
+                      Tr("TLumoInternetUpdate", " kopiert werden."));
   }
   if (Exists(old) && !QFile::remove(old))
-    problems.append(QStringLiteral("Die Datei ") + old + QStringLiteral(" konnte nicht gelöscht werden."));
+    problems.append(Tr("TLumoInternetUpdate", "Die Datei ") + old +
+                    Tr("TLumoInternetUpdate", " konnte nicht gelöscht werden."));
   if (Exists(file) && ::rename(QFile::encodeName(file).constData(), QFile::encodeName(old).constData()) != 0)
-    problems.append(QStringLiteral("Die Datei ") + file + QStringLiteral(" konnte nicht in ") + old +
-                    QStringLiteral(" umbenannt werden."));
+    problems.append(Tr("TLumoInternetUpdate", "Die Datei ") + file + Tr("TLumoInternetUpdate", " konnte nicht in ") +
+                    old + Tr("TLumoInternetUpdate", " umbenannt werden."));
   if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(file).constData()) != 0)
-    problems.append(QStringLiteral("Die Datei ") + fresh + QStringLiteral(" konnte nicht in ") + file +
-                    QStringLiteral(" umbenannt werden."));
+    problems.append(Tr("TLumoInternetUpdate", "Die Datei ") + fresh + Tr("TLumoInternetUpdate", " konnte nicht in ") +
+                    file + Tr("TLumoInternetUpdate", " umbenannt werden."));
   return problems;
 }
 
@@ -171,12 +175,12 @@ void TLumoInternetUpdate::InternetUpdate(QObject*) {
   versionLimits.MaxBytes = MaxVersionFileBytes + 1;
   const components::THttpResult versionResult = FHost.Download(versionUrl, versionPath, versionLimits);
   const QString notAVersion =
-      QStringLiteral("Die Versionsdatei %1 enthält keine Versionsnummer. Abbruch.").arg(versionUrl);
+      Tr("TLumoInternetUpdate", "Die Versionsdatei %1 enthält keine Versionsnummer. Abbruch.").arg(versionUrl);
   if (!versionResult.Ok) {
     if (versionResult.Failure == components::THttpFailure::TooLarge)
       FHost.Error(notAVersion);
     else if (versionResult.Failure == components::THttpFailure::Cancelled)
-      FHost.Information(Cancelled);
+      FHost.Information(CancelledText());
     else
       FHost.Error(DownloadFailureText(versionResult, versionUrl, versionFolder));
     return;
@@ -186,7 +190,8 @@ void TLumoInternetUpdate::InternetUpdate(QObject*) {
   QFile versionFile(versionPath);
   if (!versionFile.open(QIODevice::ReadOnly))
     throw platform::TError(QStringLiteral("update-version-unreadable"),
-                           "Die Datei " + versionPath + " kann nicht gelesen werden: " + versionFile.errorString(),
+                           Tr("TLumoInternetUpdate", "Die Datei %1 kann nicht gelesen werden: %2")
+                               .arg(versionPath, versionFile.errorString()),
                            std::string(), QFile::encodeName(versionPath));
   const std::optional<QString> versionStr = ParseVersionFile(versionFile.read(MaxVersionFileBytes + 1));
   versionFile.close();
@@ -196,33 +201,34 @@ void TLumoInternetUpdate::InternetUpdate(QObject*) {
     return;
   }
   if (!IsNewerVersion(*versionStr, FProduktversion)) {
-    FHost.Information(QStringLiteral("Es ist keine aktuellere Programmversion verfügbar."));
+    FHost.Information(Tr("TLumoInternetUpdate", "Es ist keine aktuellere Programmversion verfügbar."));
     return;
   }
   // 6: the offer.
-  if (!FHost.AskInformation(QStringLiteral("Es ist die neuere Programmversion ") + *versionStr +
-                            QStringLiteral(" verfügbar.\r\nMöchten Sie diese Version herunterladen ?")))
+  if (!FHost.AskInformation(Tr("TLumoInternetUpdate", "Es ist die neuere Programmversion ") + *versionStr +
+                            Tr("TLumoInternetUpdate", " verfügbar.\r\nMöchten Sie diese Version herunterladen ?")))
     return;
   // 7-9: the target folder.
   QString chosenDirectory = QFileInfo(FHost.ExecutablePath()).absolutePath() + QLatin1Char('/');
   if (IsInProgramFiles(chosenDirectory, GetProgramFilesDirs()) && !FHost.IsAdmin()) {
-    FHost.Information(QStringLiteral(
-        "Es soll eine Datei aus den Internet geladen und im Programmverzeichnis abgelegt werden. \r\nSie sind "
-        "nicht als Administrator eingeloggt.\r\nBitte wählen Sie ein Verzeichnis als Ziel aus auf dem Sie "
-        "Schreibrechte haben."));
+    FHost.Information(
+        Tr("TLumoInternetUpdate",
+           "Es soll eine Datei aus den Internet geladen und im Programmverzeichnis abgelegt werden. \r\nSie sind "
+           "nicht als Administrator eingeloggt.\r\nBitte wählen Sie ein Verzeichnis als Ziel aus auf dem Sie "
+           "Schreibrechte haben."));
     chosenDirectory = FHost.PickFolder(chosenDirectory);
   }
   if (chosenDirectory.isEmpty()) {
-    FHost.Information(Cancelled);
+    FHost.Information(CancelledText());
     return;
   }
   if (!QFileInfo(chosenDirectory).isDir()) {
-    FHost.Error(QStringLiteral("Das Zielverzeichnis %1 gibt es nicht. Abbruch.").arg(chosenDirectory));
+    FHost.Error(Tr("TLumoInternetUpdate", "Das Zielverzeichnis %1 gibt es nicht. Abbruch.").arg(chosenDirectory));
     return;
   }
   if (!IsWritableFolder(chosenDirectory)) {
-    FHost.Error(
-        QStringLiteral("In das Zielverzeichnis %1 kann nicht geschrieben werden. Abbruch.").arg(chosenDirectory));
+    FHost.Error(Tr("TLumoInternetUpdate", "In das Zielverzeichnis %1 kann nicht geschrieben werden. Abbruch.")
+                    .arg(chosenDirectory));
     return;
   }
   // 10-11: the download, as T/N_new once complete and only when it is a zip archive.
@@ -237,7 +243,7 @@ void TLumoInternetUpdate::InternetUpdate(QObject*) {
   downloadLimits.StallTimeoutMs = 60L * 1000;
   const components::THttpResult downloadResult = FHost.Download(downloadUrl, fresh, downloadLimits);
   if (downloadResult.Failure == components::THttpFailure::Cancelled) {
-    FHost.Information(Cancelled);
+    FHost.Information(CancelledText());
     return;
   }
   if (!downloadResult.Ok) {
@@ -246,8 +252,9 @@ void TLumoInternetUpdate::InternetUpdate(QObject*) {
   }
   if (!archive::IsZipArchive(fresh)) {
     QFile::remove(fresh);
-    FHost.Error(QStringLiteral("Die von %1 geladene Datei ist kein vollständiges Zip-Archiv. Es wurde nichts "
-                               "ersetzt.")
+    FHost.Error(Tr("TLumoInternetUpdate",
+                   "Die von %1 geladene Datei ist kein vollständiges Zip-Archiv. Es wurde nichts "
+                   "ersetzt.")
                     .arg(downloadUrl));
     return;
   }
@@ -255,7 +262,8 @@ void TLumoInternetUpdate::InternetUpdate(QObject*) {
   const QStringList problems = PutNewFileInPlace(chosenDirectory, WebDownloadFileName, FProduktversion);
   if (!problems.isEmpty()) FHost.Message(problems.join(QLatin1Char('\n')));
   const QString savedAs = QFileInfo::exists(fresh) ? fresh : target;
-  FHost.FinalInformation(QStringLiteral("Die neue Datei wurde unter ") + savedAs + QStringLiteral(" gespeichert."));
+  FHost.FinalInformation(Tr("TLumoInternetUpdate", "Die neue Datei wurde unter ") + savedAs +
+                         Tr("TLumoInternetUpdate", " gespeichert."));
   // 14.
   if (ProgramRestart) FHost.Restart();
 }

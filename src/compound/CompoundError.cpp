@@ -2,6 +2,7 @@
 #include "compound/CompoundError.h"
 
 #include "platform/ErrnoText.h"
+#include "platform/Tr.h"
 
 namespace kavio::compound {
 
@@ -40,26 +41,26 @@ QString KindText(TCompoundFileError::TKind AKind, uint64_t AValue, int AErrno) {
     case TKind::Damaged:
       break;
     case TKind::NoHeader:
-      return QStringLiteral("keine Verbunddatei (der Dateikopf fehlt)");
+      return Tr("CompoundError", "keine Verbunddatei (der Dateikopf fehlt)");
     case TKind::Header:
-      return QStringLiteral("Dateikopf der Verbunddatei ungültig");
+      return Tr("CompoundError", "Dateikopf der Verbunddatei ungültig");
     case TKind::SectorTable:
-      return QStringLiteral("Sektortabelle der Verbunddatei beschädigt");
+      return Tr("CompoundError", "Sektortabelle der Verbunddatei beschädigt");
     case TKind::Directory:
-      return QStringLiteral("Verzeichnis der Verbunddatei beschädigt");
+      return Tr("CompoundError", "Verzeichnis der Verbunddatei beschädigt");
     case TKind::DirectoryLoop:
-      return QStringLiteral("Verzeichnis der Verbunddatei verweist auf Sektor %1 zurück").arg(AValue);
+      return Tr("CompoundError", "Verzeichnis der Verbunddatei verweist auf Sektor %1 zurück").arg(AValue);
     case TKind::Limits:
-      return QStringLiteral("Verzeichnis der Verbunddatei zu groß oder zu tief verschachtelt");
+      return Tr("CompoundError", "Verzeichnis der Verbunddatei zu groß oder zu tief verschachtelt");
     case TKind::Stream:
-      return QStringLiteral("Datenstrom %1 der Verbunddatei beschädigt").arg(AValue);
+      return Tr("CompoundError", "Datenstrom %1 der Verbunddatei beschädigt").arg(AValue);
     case TKind::Read:
-      return AErrno ? QStringLiteral("Lesefehler: ") + platform::ErrnoText(AErrno)
-                    : QStringLiteral("Lesefehler: Datei kürzer als angegeben");
+      return AErrno ? Tr("CompoundError", "Lesefehler: ") + platform::ErrnoText(AErrno)
+                    : Tr("CompoundError", "Lesefehler: Datei kürzer als angegeben");
     case TKind::Write:
-      return QStringLiteral("Verbunddatei kann nicht geschrieben werden");
+      return Tr("CompoundError", "Verbunddatei kann nicht geschrieben werden");
   }
-  return QStringLiteral("Verbunddatei beschädigt");
+  return Tr("CompoundError", "Verbunddatei beschädigt");
 }
 
 }  // namespace

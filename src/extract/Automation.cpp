@@ -45,6 +45,7 @@ TAutomationRef CreateOleObject(const QString& AProgId) {
 
 bool IsAutomationServerRegistered(const QString& AProgId) { return FindServer(AProgId) != nullptr; }
 
+// NOLINTBEGIN(performance-unnecessary-value-param,performance-move-const-arg)
 std::shared_ptr<IAutomationServer> RegisterAutomationServer(const QString& AProgId,
                                                             std::shared_ptr<IAutomationServer> AServer) {
   auto& registry = Registry();
@@ -53,5 +54,6 @@ std::shared_ptr<IAutomationServer> RegisterAutomationServer(const QString& AProg
   if (AServer) registry.Servers.insert(AProgId.toLower(), std::move(AServer));
   return previous;
 }
+// NOLINTEND(performance-unnecessary-value-param,performance-move-const-arg)
 
 }  // namespace kavio::extract

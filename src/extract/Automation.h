@@ -5,6 +5,7 @@
 // and the tests register fakes.
 
 #include "platform/Error.h"
+#include "platform/Tr.h"
 
 #include <QString>
 #include <QVariant>
@@ -20,7 +21,7 @@ class TAutomationError : public platform::TError {
  public:
   explicit TAutomationError(const std::string& AFacts)
       : platform::TError(QStringLiteral("automation"),
-                         QStringLiteral("Fehler der Automatisierung (%1)").arg(QString::fromStdString(AFacts)),
+                         Tr("Automation", "Fehler der Automatisierung (%1)").arg(QString::fromStdString(AFacts)),
                          AFacts) {}
 };
 

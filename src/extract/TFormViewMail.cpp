@@ -6,6 +6,7 @@
 #include "mime/MimeHeader.h"
 #include "platform/DateTime.h"
 #include "platform/Io.h"
+#include "platform/Tr.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -97,7 +98,7 @@ bool TFormViewMail::ConnectOutLook() {
     }
   }
   if (!connection) {
-    if (FReporter) FReporter->Error(QStringLiteral("Es konnte keine Verbindung zu Outlook hergestellt werden-"));
+    if (FReporter) FReporter->Error(Tr("TFormViewMail", "Es konnte keine Verbindung zu Outlook hergestellt werden-"));
     return false;
   }
   Outlook_OV = std::move(connection);

@@ -3,6 +3,7 @@
 
 #include "compound/CompoundError.h"
 #include "platform/Error.h"
+#include "platform/Tr.h"
 
 #include <string>
 
@@ -15,7 +16,7 @@ class TMsgError : public platform::TError {
  public:
   // A fault of the message's own records (Code() "msg-damaged").
   explicit TMsgError(const std::string& AFacts)
-      : platform::TError(QStringLiteral("msg-damaged"), QStringLiteral("Eigenschaften der Nachricht beschädigt"),
+      : platform::TError(QStringLiteral("msg-damaged"), Tr("MsgError", "Eigenschaften der Nachricht beschädigt"),
                          AFacts) {}
   explicit TMsgError(const compound::TCompoundFileError& AContainer) : platform::TError(AContainer) {}
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ErrnoText.h"
+#include "platform/Tr.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,51 +12,51 @@ namespace {
 
 struct TErrnoWords {
   int Errno;
-  const char16_t* Text;
+  const char* Text;
 };
 
 // The failures a mail folder meets: rights, space, names, media and links.
 constexpr TErrnoWords ErrnoWords[] = {
-    {EACCES, u"keine Berechtigung"},
-    {EPERM, u"keine Berechtigung"},
-    {ENOSPC, u"kein Platz auf dem Datenträger"},
-    {EDQUOT, u"Speicherkontingent erschöpft"},
-    {EROFS, u"schreibgeschütztes Dateisystem"},
-    {ENOENT, u"Datei nicht gefunden"},
-    {ENOTDIR, u"kein Ordner"},
-    {EISDIR, u"ist ein Ordner"},
-    {EEXIST, u"Name schon vergeben"},
-    {ENOTEMPTY, u"Ordner nicht leer"},
-    {ENAMETOOLONG, u"Name zu lang"},
-    {EINVAL, u"ungültiger Wert oder keine einfache Datei"},
-    {EXDEV, u"anderer Datenträger"},
-    {EIO, u"Ein-/Ausgabefehler des Datenträgers"},
-    {ELOOP, u"symbolische Verknüpfung"},
-    {EBUSY, u"Datei wird benutzt"},
-    {ETXTBSY, u"Datei wird benutzt"},
-    {EWOULDBLOCK, u"von einem anderen Programm gesperrt"},  // also EAGAIN
-    {ENOTSUP, u"vom Dateisystem nicht unterstützt"},
-    {ENOSYS, u"vom System nicht unterstützt"},
-    {EMFILE, u"zu viele offene Dateien"},
-    {ENFILE, u"zu viele offene Dateien im System"},
-    {ENOMEM, u"kein Speicher frei"},
-    {EFBIG, u"Datei zu groß"},
-    {EOVERFLOW, u"Datei zu groß"},
-    {ERANGE, u"Wert außerhalb des Bereichs des Dateisystems"},
-    {ESTALE, u"Netzwerkdatei nicht mehr gültig"},
-    {ENODEV, u"Gerät nicht vorhanden"},
-    {ENXIO, u"Gerät nicht vorhanden"},
-    {EBADF, u"ungültiger Dateideskriptor"},
-    {EMLINK, u"zu viele Verknüpfungen"},
-    {ETIMEDOUT, u"Zeitüberschreitung"},
+    {EACCES, QT_TRANSLATE_NOOP("ErrnoText", "keine Berechtigung")},
+    {EPERM, QT_TRANSLATE_NOOP("ErrnoText", "keine Berechtigung")},
+    {ENOSPC, QT_TRANSLATE_NOOP("ErrnoText", "kein Platz auf dem Datenträger")},
+    {EDQUOT, QT_TRANSLATE_NOOP("ErrnoText", "Speicherkontingent erschöpft")},
+    {EROFS, QT_TRANSLATE_NOOP("ErrnoText", "schreibgeschütztes Dateisystem")},
+    {ENOENT, QT_TRANSLATE_NOOP("ErrnoText", "Datei nicht gefunden")},
+    {ENOTDIR, QT_TRANSLATE_NOOP("ErrnoText", "kein Ordner")},
+    {EISDIR, QT_TRANSLATE_NOOP("ErrnoText", "ist ein Ordner")},
+    {EEXIST, QT_TRANSLATE_NOOP("ErrnoText", "Name schon vergeben")},
+    {ENOTEMPTY, QT_TRANSLATE_NOOP("ErrnoText", "Ordner nicht leer")},
+    {ENAMETOOLONG, QT_TRANSLATE_NOOP("ErrnoText", "Name zu lang")},
+    {EINVAL, QT_TRANSLATE_NOOP("ErrnoText", "ungültiger Wert oder keine einfache Datei")},
+    {EXDEV, QT_TRANSLATE_NOOP("ErrnoText", "anderer Datenträger")},
+    {EIO, QT_TRANSLATE_NOOP("ErrnoText", "Ein-/Ausgabefehler des Datenträgers")},
+    {ELOOP, QT_TRANSLATE_NOOP("ErrnoText", "symbolische Verknüpfung")},
+    {EBUSY, QT_TRANSLATE_NOOP("ErrnoText", "Datei wird benutzt")},
+    {ETXTBSY, QT_TRANSLATE_NOOP("ErrnoText", "Datei wird benutzt")},
+    {EWOULDBLOCK, QT_TRANSLATE_NOOP("ErrnoText", "von einem anderen Programm gesperrt")},  // also EAGAIN
+    {ENOTSUP, QT_TRANSLATE_NOOP("ErrnoText", "vom Dateisystem nicht unterstützt")},
+    {ENOSYS, QT_TRANSLATE_NOOP("ErrnoText", "vom System nicht unterstützt")},
+    {EMFILE, QT_TRANSLATE_NOOP("ErrnoText", "zu viele offene Dateien")},
+    {ENFILE, QT_TRANSLATE_NOOP("ErrnoText", "zu viele offene Dateien im System")},
+    {ENOMEM, QT_TRANSLATE_NOOP("ErrnoText", "kein Speicher frei")},
+    {EFBIG, QT_TRANSLATE_NOOP("ErrnoText", "Datei zu groß")},
+    {EOVERFLOW, QT_TRANSLATE_NOOP("ErrnoText", "Datei zu groß")},
+    {ERANGE, QT_TRANSLATE_NOOP("ErrnoText", "Wert außerhalb des Bereichs des Dateisystems")},
+    {ESTALE, QT_TRANSLATE_NOOP("ErrnoText", "Netzwerkdatei nicht mehr gültig")},
+    {ENODEV, QT_TRANSLATE_NOOP("ErrnoText", "Gerät nicht vorhanden")},
+    {ENXIO, QT_TRANSLATE_NOOP("ErrnoText", "Gerät nicht vorhanden")},
+    {EBADF, QT_TRANSLATE_NOOP("ErrnoText", "ungültiger Dateideskriptor")},
+    {EMLINK, QT_TRANSLATE_NOOP("ErrnoText", "zu viele Verknüpfungen")},
+    {ETIMEDOUT, QT_TRANSLATE_NOOP("ErrnoText", "Zeitüberschreitung")},
 };
 
 }  // namespace
 
 QString ErrnoText(int AErrno) {
   for (const TErrnoWords& words : ErrnoWords)
-    if (words.Errno == AErrno) return QString::fromUtf16(words.Text);
-  return QStringLiteral("Systemfehler %1 (%2)").arg(AErrno).arg(QString::fromLocal8Bit(std::strerror(AErrno)));
+    if (words.Errno == AErrno) return Tr("ErrnoText", words.Text);
+  return Tr("ErrnoText", "Systemfehler %1 (%2)").arg(AErrno).arg(QString::fromLocal8Bit(std::strerror(AErrno)));
 }
 
 QString ErrnoCode(int AErrno) {

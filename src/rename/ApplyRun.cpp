@@ -7,6 +7,7 @@
 #include "platform/ErrnoText.h"
 #include "platform/FileOps.h"
 #include "platform/FileTimes.h"
+#include "platform/Tr.h"
 #include "rename/FileNameScheme.h"
 #include "rename/FolderListing.h"
 #include "rename/Journal.h"
@@ -22,21 +23,21 @@
 
 namespace kavio::rename {
 
-const QString NoFilesText = QStringLiteral("Es wurden keine Dateien gefunden.\r\nDer Vorgang wird abgebrochen.");
-const QString ConfirmText = QStringLiteral("Möchten Sie die Änderungen jetzt durchführen?");
-const QString ChangeStatusText = QStringLiteral("Die Dateiattribute werden geändert.");
+QString NoFilesText() { return Tr("ApplyRun", "Es wurden keine Dateien gefunden.\r\nDer Vorgang wird abgebrochen."); }
+QString ConfirmText() { return Tr("ApplyRun", "Möchten Sie die Änderungen jetzt durchführen?"); }
+QString ChangeStatusText() { return Tr("ApplyRun", "Die Dateiattribute werden geändert."); }
 Q_LOGGING_CATEGORY(lcApply, "kavio.apply", QtWarningMsg)
 
-const QString OtherErrorText = QStringLiteral("Sonstiger Fehler beim Dateizugriff");
-const QString NothingToChangeText = QStringLiteral("Es gibt nichts zu ändern.");
+QString OtherErrorText() { return Tr("ApplyRun", "Sonstiger Fehler beim Dateizugriff"); }
+QString NothingToChangeText() { return Tr("ApplyRun", "Es gibt nichts zu ändern."); }
 
 QString ConfirmCountText(int ACount, bool ABackup) {
-  const QString count = ACount == 1 ? QStringLiteral("1 Datei wird umbenannt oder neu datiert.")
-                                    : QStringLiteral("%1 Dateien werden umbenannt oder neu datiert.")
-                                          .arg(QLocale(QLocale::German).toString(ACount));
-  const QString backup = ABackup ? QStringLiteral("Vorher wird ein Backup der Mails in diesem Ordner angelegt.")
-                                 : QStringLiteral("Es wird kein Backup angelegt.");
-  return count + QLatin1Char(' ') + backup + QLatin1Char(' ') + ConfirmText;
+  const QString count =
+      ACount == 1 ? Tr("ApplyRun", "1 Datei wird umbenannt oder neu datiert.")
+                  : Tr("ApplyRun", "%1 Dateien werden umbenannt oder neu datiert.").arg(UiLocale().toString(ACount));
+  const QString backup = ABackup ? Tr("ApplyRun", "Vorher wird ein Backup der Mails in diesem Ordner angelegt.")
+                                 : Tr("ApplyRun", "Es wird kein Backup angelegt.");
+  return count + QLatin1Char(' ') + backup + QLatin1Char(' ') + ConfirmText();
 }
 
 bool WillChange(const TPreviewRow& ARow) {
@@ -49,17 +50,17 @@ int CountChanges(const TScanResult& AScan) {
 }
 
 QString ChangeProgressText(int AIndex, int ACount) {
-  return QStringLiteral("Die Dateiattribute werden geändert. %1 / %2").arg(AIndex).arg(ACount);
+  return Tr("ApplyRun", "Die Dateiattribute werden geändert. %1 / %2").arg(AIndex).arg(ACount);
 }
 
 QString UnreadableErrorText(const QString& AOldName) {
-  return QStringLiteral("Die Datei \"") + AOldName +
-         QStringLiteral("\" konnte nicht eingelesen und interpretiert werden und wird übersprungen.");
+  return Tr("ApplyRun", "Die Datei \"") + AOldName +
+         Tr("ApplyRun", "\" konnte nicht eingelesen und interpretiert werden und wird übersprungen.");
 }
 
 QString RenameErrorText(const QString& AOldName) {
-  return QStringLiteral("Die Datei \"") + AOldName +
-         QStringLiteral("\" konnte nicht umbenannt werden und wird übersprungen.");
+  return Tr("ApplyRun", "Die Datei \"") + AOldName +
+         Tr("ApplyRun", "\" konnte nicht umbenannt werden und wird übersprungen.");
 }
 
 QString RenameErrorText(const QString& AOldName, TNameRefusal ARefusal) {
@@ -67,29 +68,29 @@ QString RenameErrorText(const QString& AOldName, TNameRefusal ARefusal) {
 }
 
 QString DateErrorText(const QString& AOldName) {
-  return QStringLiteral("Das Datum der Datei \"") + AOldName +
-         QStringLiteral("\" konnte nicht geändert werden und die Datei wird übersprungen.");
+  return Tr("ApplyRun", "Das Datum der Datei \"") + AOldName +
+         Tr("ApplyRun", "\" konnte nicht geändert werden und die Datei wird übersprungen.");
 }
 
 QString AccessErrorText(const QString& AOldName, const QString& AError) {
-  return QStringLiteral("Es ist ein Zugriffsfehler auf die Datei ") + AOldName + QStringLiteral(" aufgetreten: \"") +
+  return Tr("ApplyRun", "Es ist ein Zugriffsfehler auf die Datei ") + AOldName + Tr("ApplyRun", " aufgetreten: \"") +
          AError + QLatin1Char('"');
 }
 
 QString RenamedDateErrorText(const QString& AOldName, const QString& ANewName, const QString& AReason) {
-  return QStringLiteral("Die Datei \"") + AOldName + QStringLiteral("\" wurde in \"") + ANewName +
-         QStringLiteral("\" umbenannt, ihr Datum konnte aber nicht gesetzt werden. ") + AReason;
+  return Tr("ApplyRun", "Die Datei \"") + AOldName + Tr("ApplyRun", "\" wurde in \"") + ANewName +
+         Tr("ApplyRun", "\" umbenannt, ihr Datum konnte aber nicht gesetzt werden. ") + AReason;
 }
 
 QString VanishedErrorText(const QString& AOldName) {
-  return QStringLiteral("Die Datei \"") + AOldName +
-         QStringLiteral(
-             "\" ist nicht mehr vorhanden (seit der Vorschau entfernt oder umbenannt) und wird übersprungen.");
+  return Tr("ApplyRun", "Die Datei \"") + AOldName +
+         Tr("ApplyRun",
+            "\" ist nicht mehr vorhanden (seit der Vorschau entfernt oder umbenannt) und wird übersprungen.");
 }
 
 QString StopText(const QString& AReason, int AUntouched) {
-  return QStringLiteral("Mehrere Dateien nacheinander konnten nicht geändert werden: ") + AReason +
-         QStringLiteral(" Der Vorgang wird abgebrochen; %1 weitere Dateien wurden nicht angefasst.").arg(AUntouched);
+  return Tr("ApplyRun", "Mehrere Dateien nacheinander konnten nicht geändert werden: ") + AReason +
+         Tr("ApplyRun", " Der Vorgang wird abgebrochen; %1 weitere Dateien wurden nicht angefasst.").arg(AUntouched);
 }
 
 bool IsSkipped(TApplyOutcome AOutcome) {
@@ -209,7 +210,7 @@ TApplyResult TApplyRun::Execute(const platform::TFolder& AFolder, const QString&
           ? ListMailTree(AFolder, MaskOfKind(AOptions.Scan.Kind), QLocale(), AOptions.Scan.Tree).RelativePaths()
           : ListMailFileNames(AFolder, MaskOfKind(AOptions.Scan.Kind));
   if (listed.isEmpty()) {
-    FReporter.Information(NoFilesText);
+    FReporter.Information(NoFilesText());
     result.End = TApplyResult::TEnd::NoFiles;
     return result;
   }
@@ -217,7 +218,7 @@ TApplyResult TApplyRun::Execute(const platform::TFolder& AFolder, const QString&
   if (FCheckFirst) {
     first = Scan(AFolder, AOptions.Scan);
     if (!first->OutlookMissing && CountChanges(*first) == 0) {
-      FReporter.Information(NothingToChangeText);
+      FReporter.Information(NothingToChangeText());
       result.End = TApplyResult::TEnd::NothingToChange;
       // Each file as the run would have left it, without touching one.
       for (const TPreviewRow& row : first->Rows) result.Files.append(UntouchedFile(row));
@@ -225,7 +226,7 @@ TApplyResult TApplyRun::Execute(const platform::TFolder& AFolder, const QString&
     }
   }
   const QString question =
-      first && !first->OutlookMissing ? ConfirmCountText(CountChanges(*first), AOptions.Backup) : ConfirmText;
+      first && !first->OutlookMissing ? ConfirmCountText(CountChanges(*first), AOptions.Backup) : ConfirmText();
   if (!FReporter.Confirm(question)) {
     result.End = TApplyResult::TEnd::Cancelled;
     return result;
@@ -248,7 +249,7 @@ TApplyResult TApplyRun::Execute(const platform::TFolder& AFolder, const QString&
   if (AOptions.Backup)
     archive = AOptions.Scan.Recursive ? WriteBackup(AFolder, listed, FReporter, FClock)
                                       : WriteBackup(AFolder, AOptions.Scan.Kind, FReporter, FClock);
-  FReporter.Status(ChangeStatusText);
+  FReporter.Status(ChangeStatusText());
   if (first) {
     if (FHooks.AddRecentFolder) FHooks.AddRecentFolder(AFolderText);
     result = ChangeScanned(AFolder, AOptions.Scan, *first);
@@ -355,7 +356,7 @@ TApplyResult TApplyRun::ChangeScanned(const platform::TFolder& AFolder, const TS
       file.OldNameBytes = file.CurrentNameBytes = names[i];
       file.OldName = file.CurrentName = platform::DisplayName(names[i]);
       file.Outcome = TApplyOutcome::NotTried;
-      file.Reason = QStringLiteral("Nicht bearbeitet: der Vorgang wurde abgebrochen.");
+      file.Reason = Tr("ApplyRun", "Nicht bearbeitet: der Vorgang wurde abgebrochen.");
       file.Code = QStringLiteral("not-tried");
       if (FHooks.FileDone) FHooks.FileDone(file);
       result.Files.append(std::move(file));
@@ -383,9 +384,9 @@ TApplyResult TApplyRun::ChangeScanned(const platform::TFolder& AFolder, const TS
       file = ChangeFile(*folder, names[i], AOptions, rules, claims, folderBytes, relative, journalNames);
     } catch (const TJournalError& e) {
       // The journal could not take this file's step: the file and all after it stay as they are.
-      result.JournalError = e.Text() + QStringLiteral(" Die Änderungen enden vor der Datei \"") +
+      result.JournalError = e.Text() + Tr("ApplyRun", " Die Änderungen enden vor der Datei \"") +
                             platform::DisplayName(names[i]) +
-                            QStringLiteral("\"; sie und die %1 folgenden bleiben unverändert.").arg(count - 1 - i);
+                            Tr("ApplyRun", "\"; sie und die %1 folgenden bleiben unverändert.").arg(count - 1 - i);
       FReporter.Error(result.JournalError);
       break;
     }
@@ -462,7 +463,7 @@ TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteAr
           << file.OldName << ": " << (mail.Failure ? mail.Failure->Text() : platform::ErrnoText(mail.Error));
       fail(TApplyOutcome::Unreadable, 0,
            mail.Failure ? TReason{mail.Failure->Text(), mail.Failure->Code()}
-                        : TReason{QStringLiteral("Die Datei konnte nicht als Mail gelesen werden."),
+                        : TReason{Tr("ApplyRun", "Die Datei konnte nicht als Mail gelesen werden."),
                                   QStringLiteral("unreadable")});
       FReporter.Error(UnreadableErrorText(file.OldName));
     }
@@ -552,8 +553,8 @@ TApplyFile TApplyRun::ChangeFile(const platform::TFolder& AFolder, const QByteAr
     throw;  // ours (a journal that cannot be written) names the file and the reason itself
   } catch (const std::exception& e) {
     // Anything else ends the run with the general text; its own message goes along as the facts.
-    qCInfo(lcApply).noquote().nospace() << file.OldName << ": " << OtherErrorText << " (" << e.what() << ")";
-    throw TApplyError(QStringLiteral("apply-other"), OtherErrorText, e.what(), AOldName);
+    qCInfo(lcApply).noquote().nospace() << file.OldName << ": " << OtherErrorText() << " (" << e.what() << ")";
+    throw TApplyError(QStringLiteral("apply-other"), OtherErrorText(), e.what(), AOldName);
   }
   return file;
 }

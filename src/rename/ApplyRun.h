@@ -122,13 +122,13 @@ bool WillChange(const TPreviewRow& ARow);
 int CountChanges(const TScanResult& AScan);
 
 // Texts of the run.
-extern const QString NoFilesText;
-extern const QString ConfirmText;
-extern const QString NothingToChangeText;
+QString NoFilesText();
+QString ConfirmText();
+QString NothingToChangeText();
 // The question of a run that checks first: how many files change, whether a backup is written.
 QString ConfirmCountText(int ACount, bool ABackup);
-extern const QString ChangeStatusText;
-extern const QString OtherErrorText;
+QString ChangeStatusText();
+QString OtherErrorText();
 QString ChangeProgressText(int AIndex, int ACount);
 QString UnreadableErrorText(const QString& AOldName);
 QString RenameErrorText(const QString& AOldName);

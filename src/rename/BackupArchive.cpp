@@ -4,6 +4,7 @@
 #include "archive/ZipWriter.h"
 #include "platform/ErrnoText.h"
 #include "platform/FileOps.h"
+#include "platform/Tr.h"
 #include "rename/FolderListing.h"
 
 #include <zip.h>
@@ -24,30 +25,30 @@ constexpr int NextSecondTries = 2;
 QString GermanZipText(int ACode, const QString& ALibraryText) {
   switch (ACode) {
     case ZIP_ER_WRITE:
-      return QStringLiteral("Schreibfehler");
+      return Tr("BackupArchive", "Schreibfehler");
     case ZIP_ER_SEEK:
-      return QStringLiteral("Fehler beim Positionieren in der Datei");
+      return Tr("BackupArchive", "Fehler beim Positionieren in der Datei");
     case ZIP_ER_READ:
-      return QStringLiteral("Lesefehler");
+      return Tr("BackupArchive", "Lesefehler");
     case ZIP_ER_CLOSE:
-      return QStringLiteral("die Datei konnte nicht geschlossen werden");
+      return Tr("BackupArchive", "die Datei konnte nicht geschlossen werden");
     case ZIP_ER_TMPOPEN:
-      return QStringLiteral("die temporäre Datei konnte nicht angelegt werden");
+      return Tr("BackupArchive", "die temporäre Datei konnte nicht angelegt werden");
     case ZIP_ER_RENAME:
-      return QStringLiteral("die temporäre Datei konnte nicht umbenannt werden");
+      return Tr("BackupArchive", "die temporäre Datei konnte nicht umbenannt werden");
     case ZIP_ER_MEMORY:
-      return QStringLiteral("nicht genug Arbeitsspeicher");
+      return Tr("BackupArchive", "nicht genug Arbeitsspeicher");
     case ZIP_ER_INVAL:
-      return QStringLiteral("ungültiger Name oder Wert");
+      return Tr("BackupArchive", "ungültiger Name oder Wert");
     case ZIP_ER_OPEN:
-      return QStringLiteral("die Datei konnte nicht geöffnet werden");
+      return Tr("BackupArchive", "die Datei konnte nicht geöffnet werden");
     case ZIP_ER_COMPRESSED_DATA:
     case ZIP_ER_CRC:
     case ZIP_ER_INCONS:
-      return QStringLiteral("das Archiv ist beschädigt");
+      return Tr("BackupArchive", "das Archiv ist beschädigt");
     default:
-      return ALibraryText.isEmpty() ? QStringLiteral("Fehler %1 der Zip-Bibliothek").arg(ACode)
-                                    : QStringLiteral("Fehler der Zip-Bibliothek: %1").arg(ALibraryText);
+      return ALibraryText.isEmpty() ? Tr("BackupArchive", "Fehler %1 der Zip-Bibliothek").arg(ACode)
+                                    : Tr("BackupArchive", "Fehler der Zip-Bibliothek: %1").arg(ALibraryText);
   }
 }
 
@@ -64,16 +65,16 @@ QList<QByteArray> RemoveBackupLeftovers(const platform::TFolder& AFolder) {
 }
 
 QString BackupLeftoverText(const platform::TFolder& AFolder, const QByteArray& AName) {
-  return QStringLiteral(
-             "Im Ordner \"%1\" lag die unvollständige Datei \"%2\" eines abgebrochenen Backups; sie wurde "
-             "entfernt.")
+  return Tr("BackupArchive",
+            "Im Ordner \"%1\" lag die unvollständige Datei \"%2\" eines abgebrochenen Backups; sie wurde "
+            "entfernt.")
       .arg(platform::DisplayName(AFolder.Path()), platform::DisplayName(AName));
 }
 
-const QString BackupStatusText = QStringLiteral("Ein Backup der Emails wird erstellt.");
+QString BackupStatusText() { return Tr("BackupArchive", "Ein Backup der Emails wird erstellt."); }
 
 QString BackupProgressText(const QString& AArchivePath, int APercent) {
-  return QStringLiteral("Ein Backup der Emails wird erstellt in   %1   %2%")
+  return Tr("BackupArchive", "Ein Backup der Emails wird erstellt in   %1   %2%")
       .arg(AArchivePath, QString::number(APercent));
 }
 
@@ -90,29 +91,30 @@ QString BackupArchivePath(const QString& AFolder, const QDateTime& ALocalNow) {
 
 QString BackupErrorText(const archive::TZipError& AError, const QString& AArchivePath) {
   using TKind = archive::TZipError::TKind;
-  const QString unchanged = QStringLiteral(" Es wurde keine Datei geändert.");
+  const QString unchanged = Tr("BackupArchive", " Es wurde keine Datei geändert.");
   // A file listed for the backup that is gone when its turn comes is said as such.
   const QString reason = AError.Errno() == ENOENT && AError.Kind() == TKind::Unreadable
-                             ? QStringLiteral("die Datei ist nicht mehr vorhanden")
+                             ? Tr("BackupArchive", "die Datei ist nicht mehr vorhanden")
                          : AError.Errno()   ? platform::ErrnoText(AError.Errno())
                          : AError.ZipCode() ? GermanZipText(AError.ZipCode(), AError.LibraryText())
                                             : AError.LibraryText();
   switch (AError.Kind()) {
     case TKind::Unreadable:
-      return QStringLiteral("Die Datei \"%1\" konnte für das Backup nicht gelesen werden (%2).")
+      return Tr("BackupArchive", "Die Datei \"%1\" konnte für das Backup nicht gelesen werden (%2).")
                  .arg(platform::DisplayName(AError.Name()), reason) +
              unchanged;
     case TKind::NoFiles:
-      return QStringLiteral("Das Backup \"%1\" konnte nicht geschrieben werden: keine Dateien.").arg(AArchivePath) +
+      return Tr("BackupArchive", "Das Backup \"%1\" konnte nicht geschrieben werden: keine Dateien.")
+                 .arg(AArchivePath) +
              unchanged;
     case TKind::Check:
-      return QStringLiteral(
-                 "Das Backup \"%1\" konnte nicht geschrieben werden: es hält nicht jede Datei "
-                 "vollständig.")
+      return Tr("BackupArchive",
+                "Das Backup \"%1\" konnte nicht geschrieben werden: es hält nicht jede Datei "
+                "vollständig.")
                  .arg(AArchivePath) +
              unchanged;
     default:
-      return QStringLiteral("Das Backup \"%1\" konnte nicht geschrieben werden (%2).").arg(AArchivePath, reason) +
+      return Tr("BackupArchive", "Das Backup \"%1\" konnte nicht geschrieben werden (%2).").arg(AArchivePath, reason) +
              unchanged;
   }
 }
@@ -125,7 +127,7 @@ QString WriteBackup(const platform::TFolder& AFolder, TMailKind AKind, report::I
 
 QString WriteBackup(const platform::TFolder& AFolder, const QList<QByteArray>& AFiles, report::IReporter& AReporter,
                     const std::function<QDateTime()>& AClock) {
-  AReporter.Status(BackupStatusText);
+  AReporter.Status(BackupStatusText());
   RemoveBackupLeftovers(AFolder);
   const QList<QByteArray>& names = AFiles;
   QDateTime now = WholeSecond(AClock());

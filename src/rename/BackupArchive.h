@@ -37,7 +37,7 @@ QByteArray BackupArchiveName(const QDateTime& ALocalNow);
 QString BackupArchivePath(const QString& AFolder, const QDateTime& ALocalNow);
 
 // The status texts of the backup.
-extern const QString BackupStatusText;  // "Ein Backup der Emails wird erstellt."
+QString BackupStatusText();  // "Ein Backup der Emails wird erstellt."
 QString BackupProgressText(const QString& AArchivePath, int APercent);
 // The German text of a failed backup: which file, why, and that no mail file was changed.
 QString BackupErrorText(const archive::TZipError& AError, const QString& AArchivePath);

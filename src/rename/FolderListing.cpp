@@ -2,6 +2,7 @@
 #include "rename/FolderListing.h"
 
 #include "platform/ErrnoText.h"
+#include "platform/Tr.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,22 +115,24 @@ TFolderId FolderIdOf(const struct stat& AStat, const TTreeOptions& AOptions) {
              : TFolderId{static_cast<std::uint64_t>(AStat.st_dev), static_cast<std::uint64_t>(AStat.st_ino)};
 }
 
-QString FolderLinkText() { return QStringLiteral("Symbolische Verknüpfung auf einen Ordner; ihr wird nicht gefolgt."); }
+QString FolderLinkText() {
+  return Tr("FolderListing", "Symbolische Verknüpfung auf einen Ordner; ihr wird nicht gefolgt.");
+}
 
 QString FolderOtherFileSystemText() {
-  return QStringLiteral("Anderes Dateisystem (Einhängepunkt); der Ordner wird nicht durchsucht.");
+  return Tr("FolderListing", "Anderes Dateisystem (Einhängepunkt); der Ordner wird nicht durchsucht.");
 }
 
 QString FolderLoopText() {
-  return QStringLiteral("Der Ordner kommt im Baum schon vor (Schleife); er wird nicht noch einmal durchsucht.");
+  return Tr("FolderListing", "Der Ordner kommt im Baum schon vor (Schleife); er wird nicht noch einmal durchsucht.");
 }
 
 QString FolderTooDeepText(int AMaxDepth) {
-  return QStringLiteral("Mehr als %1 Ordnerebenen tief; der Ordner wird nicht durchsucht.").arg(AMaxDepth);
+  return Tr("FolderListing", "Mehr als %1 Ordnerebenen tief; der Ordner wird nicht durchsucht.").arg(AMaxDepth);
 }
 
 QString FolderUnreadableText(int AErrno) {
-  return QStringLiteral("Der Ordner kann nicht gelesen werden: ") + platform::ErrnoText(AErrno);
+  return Tr("FolderListing", "Der Ordner kann nicht gelesen werden: ") + platform::ErrnoText(AErrno);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // the marks an undo appends.
 
 #include "platform/Folder.h"
+#include "platform/Tr.h"
 #include "rename/Journal.h"
 #include "rename/JournalFormat.h"
 
@@ -50,10 +51,11 @@ bool StillThere(const TFolderIdentity& AFolder) {
 
 TFolderIdentity FolderIdentity(const QByteArray& AFolder) {
   const std::unique_ptr<char, decltype(&std::free)> real(::realpath(AFolder.constData(), nullptr), &std::free);
-  if (!real) Fail(QStringLiteral("Der Ordner kann nicht geprüft werden:"), AFolder, errno);
+  if (!real) Fail(Tr("JournalCatalogue", "Der Ordner kann nicht geprüft werden:"), AFolder, errno);
   struct stat st {};
-  if (::stat(real.get(), &st) != 0) Fail(QStringLiteral("Der Ordner kann nicht geprüft werden:"), AFolder, errno);
-  if (!S_ISDIR(st.st_mode)) Fail(QStringLiteral("Kein Ordner:"), AFolder, ENOTDIR);
+  if (::stat(real.get(), &st) != 0)
+    Fail(Tr("JournalCatalogue", "Der Ordner kann nicht geprüft werden:"), AFolder, errno);
+  if (!S_ISDIR(st.st_mode)) Fail(Tr("JournalCatalogue", "Kein Ordner:"), AFolder, ENOTDIR);
   return {platform::DeviceOf(st), static_cast<std::uint64_t>(st.st_ino), QByteArray(real.get())};
 }
 
@@ -62,9 +64,9 @@ QByteArray JournalDirectory() {
   if (state.startsWith('/')) return state + "/kavio/journal";
   const QByteArray home = qgetenv("HOME");
   if (home.startsWith('/')) return home + "/.local/state/kavio/journal";
-  throw TJournalError(
-      QStringLiteral("Der Ordner für die Journale ist unbekannt: weder XDG_STATE_HOME noch HOME ist "
-                     "gesetzt."));
+  throw TJournalError(Tr("JournalCatalogue",
+                         "Der Ordner für die Journale ist unbekannt: weder XDG_STATE_HOME noch HOME ist "
+                         "gesetzt."));
 }
 
 bool HoldsStepFile(int ADirFd, const TJournalStep& AStep, bool ADeviceChanged) {
@@ -90,7 +92,7 @@ TJournalList ListJournals(const TFolderIdentity& AFolder, const QByteArray& ADir
   const platform::TDirPtr dir(::opendir(ADirectory.constData()));
   if (!dir) {
     if (errno == ENOENT) return list;
-    Fail(QStringLiteral("Der Ordner der Journale kann nicht gelesen werden:"), ADirectory, errno);
+    Fail(Tr("JournalCatalogue", "Der Ordner der Journale kann nicht gelesen werden:"), ADirectory, errno);
   }
   const QByteArray prefix = FolderKey(AFolder) + '-';
   QList<QByteArray> others;
@@ -139,23 +141,24 @@ TJournalList ListJournals(const TFolderIdentity& AFolder, const QByteArray& ADir
 }
 
 void CheckJournalRoom(const QByteArray& ADirectory, qint64 ABytes) {
-  const QString nothing = QStringLiteral(" Es wurde nichts geändert.");
+  const QString nothing = Tr("JournalCatalogue", " Es wurde nichts geändert.");
   struct statvfs fs {};
   if (::statvfs(ADirectory.constData(), &fs) != 0)
-    Fail(QStringLiteral("Der Ordner der Journale kann nicht geprüft werden:"), ADirectory, errno);
+    Fail(Tr("JournalCatalogue", "Der Ordner der Journale kann nicht geprüft werden:"), ADirectory, errno);
   if ((fs.f_flag & ST_RDONLY) != 0 || ::access(ADirectory.constData(), W_OK | X_OK) != 0) {
     const int error = (fs.f_flag & ST_RDONLY) != 0 ? EROFS : errno;
-    throw TJournalError(QStringLiteral("In den Ordner der Journale \"") + Decoded(ADirectory) +
-                        QStringLiteral("\" kann nicht geschrieben werden: ") + ReasonText(error) + QLatin1Char('.') +
-                        nothing);
+    throw TJournalError(Tr("JournalCatalogue", "In den Ordner der Journale \"") + Decoded(ADirectory) +
+                        Tr("JournalCatalogue", "\" kann nicht geschrieben werden: ") + ReasonText(error) +
+                        QLatin1Char('.') + nothing);
   }
   const auto free = static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize);
   if (free < ABytes)
-    throw TJournalError(QStringLiteral("Im Ordner der Journale \"") + Decoded(ADirectory) +
-                        QStringLiteral("\" ist kein Platz: das Journal braucht bis zu %1 KiB, frei sind %2 KiB.")
-                            .arg((ABytes + 1023) / 1024)
-                            .arg(free / 1024) +
-                        nothing);
+    throw TJournalError(
+        Tr("JournalCatalogue", "Im Ordner der Journale \"") + Decoded(ADirectory) +
+        Tr("JournalCatalogue", "\" ist kein Platz: das Journal braucht bis zu %1 KiB, frei sind %2 KiB.")
+            .arg((ABytes + 1023) / 1024)
+            .arg(free / 1024) +
+        nothing);
 }
 
 TJournalMarks::TJournalMarks(const TJournalRun& ARun) : FFile(ARun.File) {
@@ -164,19 +167,20 @@ TJournalMarks::TJournalMarks(const TJournalRun& ARun) : FFile(ARun.File) {
   FFd = platform::TFd(::open(FFile.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
   if (!FFd) {
     const int error = errno;
-    throw TJournalError(QStringLiteral("Das Journal \"") + Decoded(FFile) +
-                        QStringLiteral("\" kann nicht fortgeschrieben werden: ") + ReasonText(error) +
-                        QStringLiteral(". Es wurde nichts geändert."));
+    throw TJournalError(Tr("JournalCatalogue", "Das Journal \"") + Decoded(FFile) +
+                        Tr("JournalCatalogue", "\" kann nicht fortgeschrieben werden: ") + ReasonText(error) +
+                        Tr("JournalCatalogue", ". Es wurde nichts geändert."));
   }
   if (::flock(FFd.Get(), LOCK_EX | LOCK_NB) != 0)
-    throw TJournalError(QStringLiteral("Das Journal \"") + Decoded(FFile) +
-                        QStringLiteral("\" wird gerade verwendet. Es wurde nichts geändert."));
+    throw TJournalError(Tr("JournalCatalogue", "Das Journal \"") + Decoded(FFile) +
+                        Tr("JournalCatalogue", "\" wird gerade verwendet. Es wurde nichts geändert."));
   struct statvfs fs {};
   const qint64 needed = static_cast<qint64>(ARun.Steps.size()) * MarkRecordSize;
   if (::fstatvfs(FFd.Get(), &fs) == 0 && static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize) < needed)
-    throw TJournalError(QStringLiteral("Im Ordner der Journale \"") + Decoded(directory) +
-                        QStringLiteral("\" ist kein Platz für die Vermerke der Rücknahme (%1 Bytes). Es wurde "
-                                       "nichts geändert.")
+    throw TJournalError(Tr("JournalCatalogue", "Im Ordner der Journale \"") + Decoded(directory) +
+                        Tr("JournalCatalogue",
+                           "\" ist kein Platz für die Vermerke der Rücknahme (%1 Bytes). Es wurde "
+                           "nichts geändert.")
                             .arg(needed));
 }
 
@@ -186,13 +190,14 @@ void TJournalMarks::MarkUndone(std::uint32_t AStepNumber) {
   while (done < record.size()) {
     const ssize_t n = ::write(FFd.Get(), record.constData() + done, static_cast<std::size_t>(record.size() - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail(QStringLiteral("Das Journal kann nicht fortgeschrieben werden:"), FFile, errno);
+    if (n < 0) Fail(Tr("JournalCatalogue", "Das Journal kann nicht fortgeschrieben werden:"), FFile, errno);
     done += n;
   }
 }
 
 void TJournalMarks::Finish(bool ANothingLeft) {
-  if (::fdatasync(FFd.Get()) != 0) Fail(QStringLiteral("Das Journal kann nicht gesichert werden:"), FFile, errno);
+  if (::fdatasync(FFd.Get()) != 0)
+    Fail(Tr("JournalCatalogue", "Das Journal kann nicht gesichert werden:"), FFile, errno);
   if (!ANothingLeft || !FFile.endsWith(JournalSuffix)) return;
   const QByteArray undone = FFile.left(FFile.size() - JournalSuffix.size()) + UndoneSuffix;
   if (::renameat2(AT_FDCWD, FFile.constData(), AT_FDCWD, undone.constData(), RENAME_NOREPLACE) != 0) return;

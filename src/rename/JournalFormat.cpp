@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rename/JournalFormat.h"
+#include "platform/Tr.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,12 +18,12 @@ QString ReasonText(int AErrno) {
   switch (AErrno) {
     case ENOSPC:
     case EDQUOT:
-      return QStringLiteral("kein Platz");
+      return Tr("JournalFormat", "kein Platz");
     case EACCES:
     case EPERM:
-      return QStringLiteral("keine Schreibrechte");
+      return Tr("JournalFormat", "keine Schreibrechte");
     case EROFS:
-      return QStringLiteral("keine Schreibrechte (der Datenträger ist schreibgeschützt)");
+      return Tr("JournalFormat", "keine Schreibrechte (der Datenträger ist schreibgeschützt)");
     default:
       return QString::fromLocal8Bit(std::strerror(AErrno));
   }
@@ -35,7 +36,7 @@ void Fail(const QString& AWhat, const QByteArray& APath, int AErrno) {
 void SyncDirectory(const QByteArray& APath) {
   const platform::TFd dir(::open(APath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir || ::fsync(dir.Get()) != 0)
-    Fail(QStringLiteral("Der Ordner der Journale kann nicht gesichert werden:"), APath, errno);
+    Fail(Tr("JournalFormat", "Der Ordner der Journale kann nicht gesichert werden:"), APath, errno);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a journal back: its records in order, each checked against its length and checksum.
 
+#include "platform/Tr.h"
 #include "rename/Journal.h"
 #include "rename/JournalFormat.h"
 
@@ -30,16 +31,16 @@ TJournalRun ParseJournal(const QByteArray& AData, const QByteArray& APath) {
   TJournalRun run;
   run.File = APath;
   const auto refuse = [&](const QString& AReason) -> TJournalError {
-    return TJournalError(QStringLiteral("Das Journal \"") + Decoded(APath) +
-                         QStringLiteral("\" wird nicht verwendet: ") + AReason);
+    return TJournalError(Tr("JournalReader", "Das Journal \"") + Decoded(APath) +
+                         Tr("JournalReader", "\" wird nicht verwendet: ") + AReason);
   };
   const QByteArray magic(Magic, MagicSize);
   if (AData.size() < MagicSize) {
-    if (!magic.startsWith(AData)) throw refuse(QStringLiteral("keine Journaldatei."));
+    if (!magic.startsWith(AData)) throw refuse(Tr("JournalReader", "keine Journaldatei."));
     run.Cut = true;
     return run;
   }
-  if (!AData.startsWith(magic)) throw refuse(QStringLiteral("keine Journaldatei."));
+  if (!AData.startsWith(magic)) throw refuse(Tr("JournalReader", "keine Journaldatei."));
 
   QList<TJournalStep> steps;
   QList<std::uint32_t> numbers;
@@ -67,17 +68,17 @@ TJournalRun ParseJournal(const QByteArray& AData, const QByteArray& APath) {
       break;
     }
     const char* body = data + at + FrameSize;
-    const QString recordName = QStringLiteral("Eintrag %1").arg(index);
+    const QString recordName = Tr("JournalReader", "Eintrag %1").arg(index);
     if (Crc32(body, length) != crc) {
-      if (!haveHead) throw refuse(QStringLiteral("sein Kopf ist beschädigt."));
+      if (!haveHead) throw refuse(Tr("JournalReader", "sein Kopf ist beschädigt."));
       at += FrameSize + length;
       // The last record, only partly written when the run was killed: the journal ends there.
       if (AllZeros(data + at, size - at)) {
         run.Cut = true;
         break;
       }
-      run.Warnings.append(QStringLiteral("Im Journal \"") + Decoded(APath) + QStringLiteral("\" ist ") + recordName +
-                          QStringLiteral(" beschädigt und wird übergangen."));
+      run.Warnings.append(Tr("JournalReader", "Im Journal \"") + Decoded(APath) + Tr("JournalReader", "\" ist ") +
+                          recordName + Tr("JournalReader", " beschädigt und wird übergangen."));
       continue;
     }
     at += FrameSize + length;
@@ -85,10 +86,10 @@ TJournalRun ParseJournal(const QByteArray& AData, const QByteArray& APath) {
     try {
       switch (body[0]) {
         case KindHead: {
-          if (haveHead) throw refuse(recordName + QStringLiteral(": ein zweiter Kopf."));
+          if (haveHead) throw refuse(recordName + Tr("JournalReader", ": ein zweiter Kopf."));
           run.Version = in.Get<std::uint32_t>();
           if (run.Version == 0 || run.Version > FormatVersion)
-            throw refuse(QStringLiteral("Format %1 ist unbekannt (dieses Programm kennt bis %2).")
+            throw refuse(Tr("JournalReader", "Format %1 ist unbekannt (dieses Programm kennt bis %2).")
                              .arg(run.Version)
                              .arg(FormatVersion));
           run.Folder.Device = in.Get<std::uint64_t>();
@@ -97,13 +98,13 @@ TJournalRun ParseJournal(const QByteArray& AData, const QByteArray& APath) {
           run.Started = in.Time();
           run.ProcessId = in.Get<std::int64_t>();
           if (!run.Folder.Path.startsWith('/') || !ValidTime(run.Started))
-            throw refuse(recordName + QStringLiteral(": Werte außerhalb des Bereichs."));
+            throw refuse(recordName + Tr("JournalReader", ": Werte außerhalb des Bereichs."));
           haveHead = true;
           break;
         }
         case KindStep: {
-          if (!haveHead) throw refuse(QStringLiteral("der Kopf fehlt."));
-          if (run.Ended) throw refuse(recordName + QStringLiteral(" folgt auf das Ende des Laufs."));
+          if (!haveHead) throw refuse(Tr("JournalReader", "der Kopf fehlt."));
+          if (run.Ended) throw refuse(recordName + Tr("JournalReader", " folgt auf das Ende des Laufs."));
           const auto number = run.Version >= 2 ? in.Get<std::uint32_t>() : static_cast<std::uint32_t>(run.StepCount);
           TJournalStep step;
           step.OldName = in.Bytes();
@@ -117,9 +118,9 @@ TJournalRun ParseJournal(const QByteArray& AData, const QByteArray& APath) {
           if (run.Version >= 3) step.Folder = in.Bytes();
           if (!ValidName(step.OldName) || !ValidName(step.NewName) || !ValidFolder(step.Folder) ||
               !ValidTime(step.OldTime) || !ValidTime(step.NewTime) || step.Size < 0)
-            throw refuse(recordName + QStringLiteral(": Werte außerhalb des Bereichs."));
+            throw refuse(recordName + Tr("JournalReader", ": Werte außerhalb des Bereichs."));
           if (byNumber.contains(number))
-            throw refuse(recordName + QStringLiteral(": Schritt %1 ist doppelt.").arg(number));
+            throw refuse(recordName + Tr("JournalReader", ": Schritt %1 ist doppelt.").arg(number));
           byNumber.insert(number, steps.size());
           steps.append(std::move(step));
           numbers.append(number);
@@ -129,11 +130,11 @@ TJournalRun ParseJournal(const QByteArray& AData, const QByteArray& APath) {
         }
         case KindOutcome:
         case KindUndone: {
-          if (!haveHead) throw refuse(QStringLiteral("der Kopf fehlt."));
+          if (!haveHead) throw refuse(Tr("JournalReader", "der Kopf fehlt."));
           const auto number = in.Get<std::uint32_t>();
           const auto value = in.Get<std::uint8_t>();
           if (body[0] == KindOutcome && value != OutcomeDone && value != OutcomeFailed)
-            throw refuse(recordName + QStringLiteral(": Werte außerhalb des Bereichs."));
+            throw refuse(recordName + Tr("JournalReader", ": Werte außerhalb des Bereichs."));
           // A step whose own record was damaged: its mark has nothing to mark.
           const auto found = byNumber.constFind(number);
           if (found == byNumber.cend()) break;
@@ -147,17 +148,17 @@ TJournalRun ParseJournal(const QByteArray& AData, const QByteArray& APath) {
           break;
         }
         case KindEnd:
-          if (!haveHead) throw refuse(QStringLiteral("der Kopf fehlt."));
+          if (!haveHead) throw refuse(Tr("JournalReader", "der Kopf fehlt."));
           run.Ended = true;
           break;
         default:
-          throw refuse(recordName + QStringLiteral(": unbekannte Art %1.").arg(static_cast<int>(body[0])));
+          throw refuse(recordName + Tr("JournalReader", ": unbekannte Art %1.").arg(static_cast<int>(body[0])));
       }
     } catch (const std::out_of_range&) {
-      throw refuse(recordName + QStringLiteral(": zu kurz."));
+      throw refuse(recordName + Tr("JournalReader", ": zu kurz."));
     }
     // From format 2 on a record may end in fields of a later version.
-    if (!in.AtEnd() && run.Version < 2) throw refuse(recordName + QStringLiteral(": zu lang."));
+    if (!in.AtEnd() && run.Version < 2) throw refuse(recordName + Tr("JournalReader", ": zu lang."));
   }
   if (!haveHead) run.Cut = true;
   for (qsizetype i = 0; i < steps.size(); ++i) {
@@ -170,13 +171,13 @@ TJournalRun ParseJournal(const QByteArray& AData, const QByteArray& APath) {
 
 TJournalRun ReadJournal(const QByteArray& APath) {
   const platform::TFd fd(::open(APath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd) Fail(QStringLiteral("Das Journal kann nicht gelesen werden:"), APath, errno);
+  if (!fd) Fail(Tr("JournalReader", "Das Journal kann nicht gelesen werden:"), APath, errno);
   struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0) Fail(QStringLiteral("Das Journal kann nicht gelesen werden:"), APath, errno);
-  if (!S_ISREG(st.st_mode)) Fail(QStringLiteral("Das Journal ist keine Datei:"), APath, EINVAL);
+  if (::fstat(fd.Get(), &st) != 0) Fail(Tr("JournalReader", "Das Journal kann nicht gelesen werden:"), APath, errno);
+  if (!S_ISREG(st.st_mode)) Fail(Tr("JournalReader", "Das Journal ist keine Datei:"), APath, EINVAL);
   bool inProgress = false;
   if (::flock(fd.Get(), LOCK_SH | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK) Fail(QStringLiteral("Das Journal kann nicht gelesen werden:"), APath, errno);
+    if (errno != EWOULDBLOCK) Fail(Tr("JournalReader", "Das Journal kann nicht gelesen werden:"), APath, errno);
     inProgress = true;
   }
   QByteArray data;
@@ -185,7 +186,7 @@ TJournalRun ReadJournal(const QByteArray& APath) {
   while (got < data.size()) {
     const ssize_t n = ::read(fd.Get(), data.data() + got, static_cast<std::size_t>(data.size() - got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail(QStringLiteral("Das Journal kann nicht gelesen werden:"), APath, errno);
+    if (n < 0) Fail(Tr("JournalReader", "Das Journal kann nicht gelesen werden:"), APath, errno);
     if (n == 0) break;
     got += n;
   }

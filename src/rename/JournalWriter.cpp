@@ -2,6 +2,7 @@
 // Writing the journal of an apply run: a mapped file that grows in allocated chunks, synced on a
 // thread of its own.
 
+#include "platform/Tr.h"
 #include "rename/Journal.h"
 #include "rename/JournalFormat.h"
 
@@ -25,7 +26,7 @@ void MakeDirectories(const QByteArray& APath) {
     if (at < APath.size() && APath[at] != '/') continue;
     const QByteArray part = APath.left(at);
     if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST)
-      Fail(QStringLiteral("Der Ordner für die Journale kann nicht angelegt werden:"), part, errno);
+      Fail(Tr("JournalWriter", "Der Ordner für die Journale kann nicht angelegt werden:"), part, errno);
   }
 }
 
@@ -36,9 +37,9 @@ QByteArray UsableDirectory(const QByteArray& AConfigured, const TFolderIdentity&
   MakeDirectories(directory);
   struct stat st {};
   if (::stat(directory.constData(), &st) != 0)
-    Fail(QStringLiteral("Der Ordner der Journale kann nicht geprüft werden:"), directory, errno);
+    Fail(Tr("JournalWriter", "Der Ordner der Journale kann nicht geprüft werden:"), directory, errno);
   if (static_cast<std::uint64_t>(st.st_dev) == AFolder.Device && static_cast<std::uint64_t>(st.st_ino) == AFolder.Inode)
-    throw TJournalError(QStringLiteral("Das Journal darf nicht im Mailordner liegen: \"") + Decoded(directory) +
+    throw TJournalError(Tr("JournalWriter", "Das Journal darf nicht im Mailordner liegen: \"") + Decoded(directory) +
                         QStringLiteral("\""));
   CheckJournalRoom(directory, ABytes);
   return directory;
@@ -100,9 +101,10 @@ void TJournalWriter::Open() {
     FFile = stem + (attempt > 0 ? '-' + QByteArray::number(attempt) : QByteArray()) + JournalSuffix;
     FFd = platform::TFd(::open(FFile.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!FFd && (errno != EEXIST || attempt > 100))
-      Fail(QStringLiteral("Das Journal kann nicht angelegt werden:"), FFile, errno);
+      Fail(Tr("JournalWriter", "Das Journal kann nicht angelegt werden:"), FFile, errno);
   }
-  if (::flock(FFd.Get(), LOCK_EX) != 0) Fail(QStringLiteral("Das Journal kann nicht gesperrt werden:"), FFile, errno);
+  if (::flock(FFd.Get(), LOCK_EX) != 0)
+    Fail(Tr("JournalWriter", "Das Journal kann nicht gesperrt werden:"), FFile, errno);
   QByteArray head;
   head.append(KindHead);
   Put<std::uint32_t>(head, FormatVersion);
@@ -117,10 +119,10 @@ void TJournalWriter::Open() {
   while (done < first.size()) {
     const ssize_t n = ::write(FFd.Get(), first.constData() + done, static_cast<std::size_t>(first.size() - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail(QStringLiteral("Das Journal kann nicht geschrieben werden:"), FFile, errno);
+    if (n < 0) Fail(Tr("JournalWriter", "Das Journal kann nicht geschrieben werden:"), FFile, errno);
     done += n;
   }
-  if (::fdatasync(FFd.Get()) != 0) Fail(QStringLiteral("Das Journal kann nicht gesichert werden:"), FFile, errno);
+  if (::fdatasync(FFd.Get()) != 0) Fail(Tr("JournalWriter", "Das Journal kann nicht gesichert werden:"), FFile, errno);
   SyncDirectory(directory);
   FUsed = first.size();
   // The whole run's estimate at once; when that much cannot be had, a chunk at a time (a run
@@ -170,14 +172,14 @@ void TJournalWriter::Grow(qsizetype ANeeded) {
     error = FAllocate ? FAllocate(FFd.Get(), size) : ::posix_fallocate(FFd.Get(), 0, static_cast<off_t>(size));
   if (error != 0) {
     const qsizetype slash = FFile.lastIndexOf('/');
-    throw TJournalError(QStringLiteral("Das Journal \"") + Decoded(FFile) +
-                        QStringLiteral("\" kann nicht weitergeschrieben werden: ") + ReasonText(error) +
-                        QStringLiteral(" im Ordner der Journale \"") +
+    throw TJournalError(Tr("JournalWriter", "Das Journal \"") + Decoded(FFile) +
+                        Tr("JournalWriter", "\" kann nicht weitergeschrieben werden: ") + ReasonText(error) +
+                        Tr("JournalWriter", " im Ordner der Journale \"") +
                         Decoded(FFile.left(std::max<qsizetype>(slash, 0))) + QStringLiteral("\"."));
   }
   FMap.Reset();
   FMap = platform::TMapping::Shared(FFd.Get(), static_cast<std::size_t>(size));
-  if (!FMap.IsValid()) Fail(QStringLiteral("Das Journal kann nicht abgebildet werden:"), FFile, errno);
+  if (!FMap.IsValid()) Fail(Tr("JournalWriter", "Das Journal kann nicht abgebildet werden:"), FFile, errno);
 }
 
 bool TJournalWriter::Fits(qsizetype ABytes) const {
@@ -189,7 +191,7 @@ void TJournalWriter::Append(const QByteArray& ABody) {
   if (FUsed + record.size() > static_cast<qsizetype>(FMap.Size())) Grow(FUsed + record.size());
   std::memcpy(FMap.Data() + FUsed, record.constData(), static_cast<std::size_t>(record.size()));
   FUsed += record.size();
-  if (const int error = FSyncError) Fail(QStringLiteral("Das Journal kann nicht gesichert werden:"), FFile, error);
+  if (const int error = FSyncError) Fail(Tr("JournalWriter", "Das Journal kann nicht gesichert werden:"), FFile, error);
   if (++FUnsynced >= FSyncBatch) {
     FUnsynced = 0;
     {
@@ -201,13 +203,13 @@ void TJournalWriter::Append(const QByteArray& ABody) {
 }
 
 void TJournalWriter::Record(const TJournalStep& AStep) {
-  if (!FInRun) throw TJournalError(QStringLiteral("Ein Journaleintrag ohne begonnenen Lauf."));
+  if (!FInRun) throw TJournalError(Tr("JournalWriter", "Ein Journaleintrag ohne begonnenen Lauf."));
   FOpenStep = false;
   // A step that changes nothing needs no way back.
   if (AStep.OldName == AStep.NewName && (!AStep.ChangesTime || AStep.OldTime == AStep.NewTime)) return;
   if (!ValidName(AStep.OldName) || !ValidName(AStep.NewName) || !ValidFolder(AStep.Folder) ||
       !ValidTime(AStep.OldTime) || !ValidTime(AStep.NewTime))
-    throw TJournalError(QStringLiteral("Ein Journaleintrag mit ungültigen Werten für \"") + Decoded(AStep.OldName) +
+    throw TJournalError(Tr("JournalWriter", "Ein Journaleintrag mit ungültigen Werten für \"") + Decoded(AStep.OldName) +
                         QStringLiteral("\"."));
   if (!FFd) Open();
   QByteArray body;
@@ -275,7 +277,7 @@ void TJournalWriter::Close(bool AReport) {
   if (::fdatasync(FFd.Get()) != 0 && error == 0) error = errno;
   if (error == 0) error = FSyncError.load();
   FFd.Reset();
-  if (error != 0 && AReport) Fail(QStringLiteral("Das Journal kann nicht gesichert werden:"), FFile, error);
+  if (error != 0 && AReport) Fail(Tr("JournalWriter", "Das Journal kann nicht gesichert werden:"), FFile, error);
 }
 
 }  // namespace kavio::rename

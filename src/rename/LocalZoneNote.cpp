@@ -2,13 +2,14 @@
 #include "rename/LocalZoneNote.h"
 
 #include "platform/DateTime.h"
+#include "platform/Tr.h"
 
 namespace kavio::rename {
 
 QString LocalZoneNote() {
   const QByteArray zone = platform::UnreadableLocalZone();
   if (zone.isEmpty()) return {};
-  return QStringLiteral("Zeitzone %1 nicht gefunden, es wird UTC verwendet").arg(QString::fromLocal8Bit(zone));
+  return Tr("LocalZoneNote", "Zeitzone %1 nicht gefunden, es wird UTC verwendet").arg(QString::fromLocal8Bit(zone));
 }
 
 }  // namespace kavio::rename

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rename/NameRule.h"
+#include "platform/Tr.h"
 
 #include <cstring>
 
@@ -120,31 +121,31 @@ QString NameRefusalText(TNameRefusal ARefusal) {
     case TNameRefusal::None:
       return {};
     case TNameRefusal::Empty:
-      return QStringLiteral("Der neue Name wäre leer.");
+      return Tr("NameRule", "Der neue Name wäre leer.");
     case TNameRefusal::DotName:
-      return QStringLiteral("Der neue Name wäre \".\" oder \"..\".");
+      return Tr("NameRule", "Der neue Name wäre \".\" oder \"..\".");
     case TNameRefusal::LeadingDot:
-      return QStringLiteral("Der neue Name beginnt mit einem Punkt; die Datei wäre versteckt.");
+      return Tr("NameRule", "Der neue Name beginnt mit einem Punkt; die Datei wäre versteckt.");
     case TNameRefusal::Slash:
-      return QStringLiteral("Der neue Name enthält einen Schrägstrich \"/\".");
+      return Tr("NameRule", "Der neue Name enthält einen Schrägstrich \"/\".");
     case TNameRefusal::Control:
-      return QStringLiteral("Der neue Name enthält Steuerzeichen.");
+      return Tr("NameRule", "Der neue Name enthält Steuerzeichen.");
     case TNameRefusal::Bidi:
-      return QStringLiteral("Der neue Name enthält Zeichen, die die Schreibrichtung umkehren.");
+      return Tr("NameRule", "Der neue Name enthält Zeichen, die die Schreibrichtung umkehren.");
     case TNameRefusal::TooLong:
-      return QStringLiteral("Der neue Name ist länger als die erlaubten %1 Bytes.").arg(MaxFileNameBytes);
+      return Tr("NameRule", "Der neue Name ist länger als die erlaubten %1 Bytes.").arg(MaxFileNameBytes);
     case TNameRefusal::WindowsCharacter:
-      return QStringLiteral(
-          "Der neue Name enthält ein Zeichen, das dieses Dateisystem nicht erlaubt (< > : \" \\ | ? *).");
+      return Tr("NameRule",
+                "Der neue Name enthält ein Zeichen, das dieses Dateisystem nicht erlaubt (< > : \" \\ | ? *).");
     case TNameRefusal::TrailingDot:
-      return QStringLiteral(
-          "Der neue Name endet mit einem Punkt oder Leerzeichen; das erlaubt dieses Dateisystem nicht.");
+      return Tr("NameRule",
+                "Der neue Name endet mit einem Punkt oder Leerzeichen; das erlaubt dieses Dateisystem nicht.");
     case TNameRefusal::ReservedName:
-      return QStringLiteral(
-          "Der neue Name ist ein Gerätename (CON, PRN, AUX, NUL, COM1–9, LPT1–9), den dieses "
-          "Dateisystem nicht erlaubt.");
+      return Tr("NameRule",
+                "Der neue Name ist ein Gerätename (CON, PRN, AUX, NUL, COM1–9, LPT1–9), den dieses "
+                "Dateisystem nicht erlaubt.");
     case TNameRefusal::TooLongUtf16:
-      return QStringLiteral("Der neue Name ist länger als die erlaubten %1 Zeichen.").arg(MaxFileNameUtf16Units);
+      return Tr("NameRule", "Der neue Name ist länger als die erlaubten %1 Zeichen.").arg(MaxFileNameUtf16Units);
   }
   return {};
 }

@@ -2,6 +2,7 @@
 #include "rename/NameTemplate.h"
 
 #include "platform/DateTime.h"
+#include "platform/Tr.h"
 
 #include <algorithm>
 #include <cctype>
@@ -616,7 +617,7 @@ std::optional<TNameTemplate> TNameTemplate::Parse(const QString& AText, QString*
   };
   TNameTemplate result;
   result.FText = AText;
-  if (AText.trimmed().isEmpty()) return fail(QStringLiteral("Das Namensschema ist leer."));
+  if (AText.trimmed().isEmpty()) return fail(Tr("NameTemplate", "Das Namensschema ist leer."));
   QString fixed;
   const auto flushFixed = [&] {
     if (fixed.isEmpty()) return;
@@ -630,9 +631,10 @@ std::optional<TNameTemplate> TNameTemplate::Parse(const QString& AText, QString*
   for (qsizetype i = 0; i < AText.size(); ++i) {
     const QChar c = AText[i];
     if (c == QLatin1Char('}'))
-      return fail(QStringLiteral("Schließende Klammer \"}\" ohne öffnende an Stelle %1.").arg(i + 1));
-    if (c == QLatin1Char('/')) return fail(QStringLiteral("Ein Schrägstrich \"/\" ist im Namensschema nicht erlaubt."));
-    if (IsStripped(c.unicode())) return fail(QStringLiteral("Das Namensschema enthält Steuerzeichen."));
+      return fail(Tr("NameTemplate", "Schließende Klammer \"}\" ohne öffnende an Stelle %1.").arg(i + 1));
+    if (c == QLatin1Char('/'))
+      return fail(Tr("NameTemplate", "Ein Schrägstrich \"/\" ist im Namensschema nicht erlaubt."));
+    if (IsStripped(c.unicode())) return fail(Tr("NameTemplate", "Das Namensschema enthält Steuerzeichen."));
     if (c != QLatin1Char('{')) {
       fixed += c;
       continue;
@@ -640,7 +642,7 @@ std::optional<TNameTemplate> TNameTemplate::Parse(const QString& AText, QString*
     const qsizetype close = AText.indexOf(QLatin1Char('}'), i + 1);
     const qsizetype nextOpen = AText.indexOf(QLatin1Char('{'), i + 1);
     if (close < 0 || (nextOpen >= 0 && nextOpen < close))
-      return fail(QStringLiteral("Öffnende Klammer \"{\" ohne schließende an Stelle %1.").arg(i + 1));
+      return fail(Tr("NameTemplate", "Öffnende Klammer \"{\" ohne schließende an Stelle %1.").arg(i + 1));
     const QString inner = AText.mid(i + 1, close - i - 1);
     flushFixed();
     TSegment segment;
@@ -650,7 +652,7 @@ std::optional<TNameTemplate> TNameTemplate::Parse(const QString& AText, QString*
       segment.Kind = TFieldKind::Date;
       segment.Utc = word == QLatin1String("datum-utc");
       const QString format = colon < 0 ? QStringLiteral("yyyyMMdd") : inner.mid(colon + 1);
-      if (format.isEmpty()) return fail(QStringLiteral("Das Datumsformat in {%1} ist leer.").arg(inner));
+      if (format.isEmpty()) return fail(Tr("NameTemplate", "Das Datumsformat in {%1} ist leer.").arg(inner));
       for (qsizetype k = 0; k < format.size();) {
         const QStringView rest = QStringView(format).sliced(k);
         static const std::pair<const char*, TDateToken> tokens[] = {
@@ -672,13 +674,14 @@ std::optional<TNameTemplate> TNameTemplate::Parse(const QString& AText, QString*
           ++k;
           continue;
         }
-        return fail(QStringLiteral("Unbekanntes Zeichen \"%1\" im Datumsformat von {%2}; erlaubt sind yyyy, yy, "
-                                   "MM, dd, HH, mm, ss und - _ . sowie Leerzeichen.")
+        return fail(Tr("NameTemplate",
+                       "Unbekanntes Zeichen \"%1\" im Datumsformat von {%2}; erlaubt sind yyyy, yy, "
+                       "MM, dd, HH, mm, ss und - _ . sowie Leerzeichen.")
                         .arg(f)
                         .arg(inner));
       }
     } else if (colon >= 0) {
-      return fail(QStringLiteral("Der Platzhalter {%1} kennt kein Format.").arg(word));
+      return fail(Tr("NameTemplate", "Der Platzhalter {%1} kennt kein Format.").arg(word));
     } else if (word == QLatin1String("absender")) {
       segment.Kind = TFieldKind::Sender;
     } else if (word == QLatin1String("adresse")) {
@@ -689,9 +692,9 @@ std::optional<TNameTemplate> TNameTemplate::Parse(const QString& AText, QString*
       segment.Kind = TFieldKind::Subject;
     } else if (word == QLatin1String("name")) {
       segment.Kind = TFieldKind::Name;
-      if (++names > 1) return fail(QStringLiteral("Der Platzhalter {name} darf nur einmal vorkommen."));
+      if (++names > 1) return fail(Tr("NameTemplate", "Der Platzhalter {name} darf nur einmal vorkommen."));
     } else {
-      return fail(QStringLiteral("Unbekannter Platzhalter {%1}.").arg(inner));
+      return fail(Tr("NameTemplate", "Unbekannter Platzhalter {%1}.").arg(inner));
     }
     result.FSegments.push_back(segment);
     i = close;
@@ -772,11 +775,11 @@ TNewFileName FormTemplateName(const QByteArray& AOldFileName, const TMailValues&
 
   QStringList notes, keys;
   if (AValues.SubjectUnreadable && ATemplate.Reads(TFieldKind::Subject)) {
-    notes.append(QStringLiteral("Der Betreff konnte nicht gelesen werden und fehlt im Namen."));
+    notes.append(Tr("NameTemplate", "Der Betreff konnte nicht gelesen werden und fehlt im Namen."));
     keys.append(QStringLiteral("subject-unreadable"));
   }
   if (AValues.RecipientUnreadable && ATemplate.Reads(TFieldKind::Recipient)) {
-    notes.append(QStringLiteral("Der Empfänger konnte nicht gelesen werden und fehlt im Namen."));
+    notes.append(Tr("NameTemplate", "Der Empfänger konnte nicht gelesen werden und fehlt im Namen."));
     keys.append(QStringLiteral("recipient-unreadable"));
   }
   result.Note = notes.join(QLatin1Char(' '));

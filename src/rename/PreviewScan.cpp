@@ -5,6 +5,7 @@
 #include "platform/ErrnoText.h"
 #include "platform/FileOps.h"
 #include "platform/FileTimes.h"
+#include "platform/Tr.h"
 #include "rename/BackupArchive.h"
 #include "rename/FileNameScheme.h"
 #include "rename/FolderListing.h"
@@ -21,12 +22,15 @@
 
 namespace kavio::rename {
 
-const QString OutlookMissingWarning = QStringLiteral(
-    "Outlook wurde nicht gefunden. \r\nDie Dateien können mit dieser Option ohne Outlook nicht gelesen "
-    "werden.\r\nDie Bearbeitung wird abgebrochen.");
+QString OutlookMissingWarning() {
+  return Tr("PreviewScan",
+            "Outlook wurde nicht gefunden. \r\nDie Dateien können mit dieser Option ohne Outlook nicht gelesen "
+            "werden.\r\nDie Bearbeitung wird abgebrochen.");
+}
 
 QString UnreadableWarning(const QString& AFileName) {
-  return QStringLiteral("Die Daten der Datei ") + AFileName + QStringLiteral(" konnten nicht richtig gelesen werden.");
+  return Tr("PreviewScan", "Die Daten der Datei ") + AFileName +
+         Tr("PreviewScan", " konnten nicht richtig gelesen werden.");
 }
 
 QString UnreadableSummary(const TScanResult& AScan, int AMaxLines) {
@@ -39,7 +43,7 @@ QString UnreadableSummary(const TScanResult& AScan, int AMaxLines) {
     else
       ++rest;
   }
-  if (rest > 0) lines.append(QStringLiteral("… und %1 weitere").arg(rest));
+  if (rest > 0) lines.append(Tr("PreviewScan", "… und %1 weitere").arg(rest));
   return lines.join(QLatin1Char('\n'));
 }
 
@@ -183,7 +187,7 @@ TScanResult TPreviewScan::ScanFolder(const platform::TFolder& AFolder, const QLi
   TScanResult result;
   platform::ReloadLocalZone();  // a zone changed since the last scan counts from this one on
   if (AOptions.Kind == TMailKind::MsgOutlook && !FViewMail.ConnectOutLook()) {
-    FReporter.Warning(OutlookMissingWarning);
+    FReporter.Warning(OutlookMissingWarning());
     result.OutlookMissing = true;
     return result;
   }
@@ -246,7 +250,7 @@ TScanResult TPreviewScan::ScanTree(const platform::TFolder& AFolder, const TTree
   TScanResult result;
   platform::ReloadLocalZone();
   if (AOptions.Kind == TMailKind::MsgOutlook && !FViewMail.ConnectOutLook()) {
-    FReporter.Warning(OutlookMissingWarning);
+    FReporter.Warning(OutlookMissingWarning());
     result.OutlookMissing = true;
     return result;
   }

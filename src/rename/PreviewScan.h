@@ -139,7 +139,7 @@ QString UnreadableWarning(const QString& AFileName);
 // AMaxLines lines, then one that counts the rest.
 QString UnreadableSummary(const TScanResult& AScan, int AMaxLines = 20);
 // The warning when the Outlook route has no Outlook.
-extern const QString OutlookMissingWarning;
+QString OutlookMissingWarning();
 
 class TPreviewScan {
  public:

@@ -4,6 +4,7 @@
 #include "platform/FileOps.h"
 #include "platform/Folder.h"
 #include "platform/Handles.h"
+#include "platform/Tr.h"
 #include "rename/BackupArchive.h"
 #include "rename/BusyGuard.h"
 
@@ -16,7 +17,7 @@
 
 namespace kavio::rename {
 
-const QString UndoStatusText = QStringLiteral("Die Änderungen werden rückgängig gemacht.");
+QString UndoStatusText() { return Tr("UndoRun", "Die Änderungen werden rückgängig gemacht."); }
 
 namespace {
 
@@ -27,7 +28,7 @@ QString Quoted(const QByteArray& AName) { return QLatin1Char('"') + platform::Di
 QString StartText(const TJournalRun& ARun) {
   return QDateTime::fromMSecsSinceEpoch(ARun.Started.Seconds * 1000 + ARun.Started.Nanoseconds / 1'000'000)
       .toLocalTime()
-      .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+      .toString(Tr("UndoRun", "dd.MM.yyyy hh:mm:ss"));
 }
 
 timespec Spec(const TFileTimeNs& ATime) {
@@ -100,51 +101,52 @@ int SetTimeAt(int ADirFd, const QByteArray& AName, const TJournalStep& AStep, bo
 }  // namespace
 
 QString UndoNothingText(const QByteArray& AFolder) {
-  return QStringLiteral("Im Ordner ") + Quoted(AFolder) +
-         QStringLiteral(" gibt es keine Änderungen, die rückgängig gemacht werden können.");
+  return Tr("UndoRun", "Im Ordner ") + Quoted(AFolder) +
+         Tr("UndoRun", " gibt es keine Änderungen, die rückgängig gemacht werden können.");
 }
 
 QString UndoPartlyText(const QByteArray& AFolder, int ALeft) {
-  return QStringLiteral("Die Änderungen im Ordner ") + Quoted(AFolder) +
-         QStringLiteral(
-             " wurden teilweise rückgängig gemacht. Übersprungene Dateien: %1; sie bleiben für den "
-             "nächsten Versuch vorgemerkt.")
+  return Tr("UndoRun", "Die Änderungen im Ordner ") + Quoted(AFolder) +
+         Tr("UndoRun",
+            " wurden teilweise rückgängig gemacht. Übersprungene Dateien: %1; sie bleiben für den "
+            "nächsten Versuch vorgemerkt.")
              .arg(ALeft);
 }
 
 QString UndoConfirmText(const TJournalRun& ARun, const QByteArray& AFolder) {
-  QString text = QStringLiteral("Möchten Sie die Änderungen vom %1 an %2 Dateien im Ordner %3 jetzt rückgängig machen?")
+  QString text = Tr("UndoRun", "Möchten Sie die Änderungen vom %1 an %2 Dateien im Ordner %3 jetzt rückgängig machen?")
                      .arg(StartText(ARun))
                      .arg(ARun.Steps.size())
                      .arg(Quoted(AFolder));
   if (!ARun.FoundIn.isEmpty()) {
     if (ARun.FoundIn != ARun.Folder.Path)
-      text += QStringLiteral("\r\nDiese Änderungen wurden im Ordner ") + Quoted(ARun.Folder.Path) +
-              QStringLiteral(" gemacht, der jetzt ") + Quoted(ARun.FoundIn) + QStringLiteral(" heißt.");
+      text += Tr("UndoRun", "\r\nDiese Änderungen wurden im Ordner ") + Quoted(ARun.Folder.Path) +
+              Tr("UndoRun", " gemacht, der jetzt ") + Quoted(ARun.FoundIn) + Tr("UndoRun", " heißt.");
     else
-      text += QStringLiteral(
-          "\r\nDer Datenträger dieses Ordners wurde seit den Änderungen neu eingebunden; die "
-          "Dateien werden an Name, Größe und Zeit erkannt.");
+      text += Tr("UndoRun",
+                 "\r\nDer Datenträger dieses Ordners wurde seit den Änderungen neu eingebunden; die "
+                 "Dateien werden an Name, Größe und Zeit erkannt.");
   }
   if (ARun.UndoneCount > 0)
-    text += QStringLiteral("\r\nDiese Änderungen wurden schon teilweise rückgängig gemacht; %1 Dateien sind übrig.")
+    text += Tr("UndoRun", "\r\nDiese Änderungen wurden schon teilweise rückgängig gemacht; %1 Dateien sind übrig.")
                 .arg(ARun.Steps.size());
   if (ARun.Cut)
-    text += QStringLiteral(
+    text += Tr(
+        "UndoRun",
         "\r\nDas Journal dieser Änderungen endet unvollständig; rückgängig gemacht wird, was es vollständig enthält.");
   else if (!ARun.Ended)
-    text += QStringLiteral("\r\nDiese Änderungen wurden nicht zu Ende geführt.");
+    text += Tr("UndoRun", "\r\nDiese Änderungen wurden nicht zu Ende geführt.");
   return text;
 }
 
 QString UndoProgressText(int AIndex, int ACount) {
-  return QStringLiteral("Die Änderungen werden rückgängig gemacht. %1 / %2").arg(AIndex).arg(ACount);
+  return Tr("UndoRun", "Die Änderungen werden rückgängig gemacht. %1 / %2").arg(AIndex).arg(ACount);
 }
 
 QString UndoInProgressText(const TJournalRun& ARun, const QByteArray& AFolder) {
-  return QStringLiteral(
-             "Die Änderungen im Ordner %3, die am %1 begonnen haben, laufen noch (Prozess %2). Sie "
-             "können erst danach rückgängig gemacht werden.")
+  return Tr("UndoRun",
+            "Die Änderungen im Ordner %3, die am %1 begonnen haben, laufen noch (Prozess %2). Sie "
+            "können erst danach rückgängig gemacht werden.")
       .arg(StartText(ARun))
       .arg(ARun.ProcessId)
       .arg(Quoted(AFolder));
@@ -157,26 +159,28 @@ QString UndoSkipText(const TUndoFile& AFile) {
   const QString oldName = QLatin1Char('"') + Name(prefix + AFile.Step.OldName) + QLatin1Char('"');
   switch (AFile.Outcome) {
     case TUndoOutcome::FolderMissing:
-      return QStringLiteral("Der Ordner \"") + Name(AFile.Step.Folder) + QStringLiteral("\" der Datei ") + newName +
-             QStringLiteral(" wurde seit der Änderung entfernt oder umbenannt; die Datei wird übersprungen.");
+      return Tr("UndoRun",
+                "Der Ordner \"%1\" der Datei %2 wurde seit der Änderung entfernt oder umbenannt; die Datei wird "
+                "übersprungen.")
+          .arg(Name(AFile.Step.Folder), newName);
     case TUndoOutcome::Restored:
       return {};
     case TUndoOutcome::NotFound:
-      return QStringLiteral("Die Datei ") + newName + QStringLiteral(" wurde nicht gefunden und wird übersprungen.");
+      return Tr("UndoRun", "Die Datei ") + newName + Tr("UndoRun", " wurde nicht gefunden und wird übersprungen.");
     case TUndoOutcome::Replaced:
-      return QStringLiteral("Unter dem Namen ") + newName +
-             QStringLiteral(" liegt jetzt eine andere Datei; sie wird übersprungen.");
+      return Tr("UndoRun", "Unter dem Namen ") + newName +
+             Tr("UndoRun", " liegt jetzt eine andere Datei; sie wird übersprungen.");
     case TUndoOutcome::Changed:
-      return QStringLiteral("Die Datei ") + newName +
-             QStringLiteral(" wurde seit der Änderung verändert und wird übersprungen.");
+      return Tr("UndoRun", "Die Datei ") + newName +
+             Tr("UndoRun", " wurde seit der Änderung verändert und wird übersprungen.");
     case TUndoOutcome::NameTaken:
-      return QStringLiteral("Die Datei ") + newName + QStringLiteral(" kann nicht in ") + oldName +
-             QStringLiteral(" zurückbenannt werden, weil dieser Name vergeben ist, und wird übersprungen.");
+      return Tr("UndoRun", "Die Datei ") + newName + Tr("UndoRun", " kann nicht in ") + oldName +
+             Tr("UndoRun", " zurückbenannt werden, weil dieser Name vergeben ist, und wird übersprungen.");
     case TUndoOutcome::RenameFailed:
-      return QStringLiteral("Die Datei ") + newName + QStringLiteral(" konnte nicht in ") + oldName +
-             QStringLiteral(" zurückbenannt werden und wird übersprungen.");
+      return Tr("UndoRun", "Die Datei ") + newName + Tr("UndoRun", " konnte nicht in ") + oldName +
+             Tr("UndoRun", " zurückbenannt werden und wird übersprungen.");
     case TUndoOutcome::TimeFailed:
-      return QStringLiteral("Das Datum der Datei ") + oldName + QStringLiteral(" konnte nicht zurückgesetzt werden.");
+      return Tr("UndoRun", "Das Datum der Datei ") + oldName + Tr("UndoRun", " konnte nicht zurückgesetzt werden.");
   }
   return {};
 }
@@ -274,8 +278,8 @@ TUndoResult TUndoRun::Execute(const QByteArray& AFolder) {
   const TJournalList list = ListJournals(folder, Directory());
   // A journal that cannot be read blocks only its own run.
   for (const QString& problem : list.Problems)
-    FReporter.Error(problem + QStringLiteral("\r\nDiese Änderungen im Ordner ") + Quoted(AFolder) +
-                    QStringLiteral(" werden nicht rückgängig gemacht; die übrigen schon."));
+    FReporter.Error(problem + Tr("UndoRun", "\r\nDiese Änderungen im Ordner ") + Quoted(AFolder) +
+                    Tr("UndoRun", " werden nicht rückgängig gemacht; die übrigen schon."));
   if (list.Runs.isEmpty()) {
     if (!list.Problems.isEmpty()) {
       result.End = TUndoResult::TEnd::Refused;
@@ -301,13 +305,12 @@ TUndoResult TUndoRun::Execute(const QByteArray& AFolder) {
   const platform::TFd dir(::open(AFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   const int dirFd = dir.Get();
   if (dirFd < 0)
-    throw TJournalError(QStringLiteral("Der Ordner ") + Quoted(AFolder) +
-                        QStringLiteral(" kann nicht geöffnet werden."));
+    throw TJournalError(Tr("UndoRun", "Der Ordner ") + Quoted(AFolder) + Tr("UndoRun", " kann nicht geöffnet werden."));
   struct stat st {};
   if (::fstat(dirFd, &st) != 0 || platform::DeviceOf(st) != folder.Device ||
       static_cast<std::uint64_t>(st.st_ino) != folder.Inode)
-    throw TJournalError(QStringLiteral("Der Ordner ") + Quoted(AFolder) + QStringLiteral(" wurde soeben ersetzt."));
-  FReporter.Status(UndoStatusText);
+    throw TJournalError(Tr("UndoRun", "Der Ordner ") + Quoted(AFolder) + Tr("UndoRun", " wurde soeben ersetzt."));
+  FReporter.Status(UndoStatusText());
   const auto& steps = result.Run.Steps;
   const int count = static_cast<int>(steps.size());
   result.Files.reserve(count);

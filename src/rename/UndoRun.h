@@ -68,7 +68,7 @@ struct TUndoHooks {
 
 // Texts of the undo; AFolder is the folder's path as given.
 QString UndoNothingText(const QByteArray& AFolder);
-extern const QString UndoStatusText;
+QString UndoStatusText();
 QString UndoConfirmText(const TJournalRun& ARun, const QByteArray& AFolder);
 QString UndoProgressText(int AIndex, int ACount);
 QString UndoInProgressText(const TJournalRun& ARun, const QByteArray& AFolder);

@@ -195,6 +195,6 @@ TEST_F(ApplyWindowTest, NoAnimationForARunThatChangedNothing) {
             "Möchten Sie die Änderungen jetzt durchführen?");
   EXPECT_EQ(QDir(Dir.path()).entryList({"*.eml"}, QDir::Files), (QStringList{"20150203_a.eml", "c.eml"}));
   EXPECT_FALSE(Form.Animation().JvGIFAnimator1->isVisible());
-  EXPECT_EQ(Status(), app::TFormMain::NothingChangedText);
+  EXPECT_EQ(Status(), app::TFormMain::NothingChangedText());
   EXPECT_EQ(Control<QLabel>("LabelResult")->text(), "0 Dateien umbenannt, 1 übersprungen — kein Backup");
 }

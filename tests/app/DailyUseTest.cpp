@@ -218,7 +218,7 @@ TEST_F(DailyUseTest, ResultNoticeAfterApplyAndUndoWithAButtonThatOpensTheFolder)
   Dialogs.Requests.clear();
   Form.ButtonDoItClick();
   ASSERT_EQ(Dialogs.Requests.size(), 1);
-  EXPECT_EQ(Dialogs.Requests[0].Text, rename::NothingToChangeText);
+  EXPECT_EQ(Dialogs.Requests[0].Text, rename::NothingToChangeText());
   EXPECT_EQ(QDir(Dir.path()).entryList({"*.zip"}, QDir::Files).size(), 1);
 
   // Taking the run back says its result too.
@@ -286,7 +286,7 @@ TEST_F(DailyUseTest, FolderFieldKeepsTheEditMenuWithTheRecentFoldersFirst) {
   QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(edit, &event);
   ASSERT_GE(shown.size(), 4);
-  EXPECT_EQ(shown.first(), app::TDirectoryEdit::RecentFoldersTitle);
+  EXPECT_EQ(shown.first(), app::TDirectoryEdit::RecentFoldersTitle());
   EXPECT_TRUE(recentEnabled);
   EXPECT_EQ(recent, QStringList{Dir.path()});
   // The usual entries of a text field follow (copy, paste, select all, ...).

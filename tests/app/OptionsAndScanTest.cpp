@@ -116,7 +116,7 @@ TEST_F(ScanTest, OutlookWithoutOutlookShowsTwoDialogsAndNamesOnly) {
   EXPECT_EQ(Dialogs.Requests[0].Text, "Es konnte keine Verbindung zu Outlook hergestellt werden-");
   EXPECT_EQ(Dialogs.Requests[1].Type, app::TMsgDlgType::Warning);
   EXPECT_EQ(Dialogs.Requests[1].Title, "Warnung");
-  EXPECT_EQ(Dialogs.Requests[1].Text, rename::OutlookMissingWarning);
+  EXPECT_EQ(Dialogs.Requests[1].Text, rename::OutlookMissingWarning());
   for (const auto& r : Dialogs.Requests) EXPECT_EQ(r.Buttons, QList<app::TMsgDlgBtn>{app::TMsgDlgBtn::Ok});
 
   EXPECT_EQ(test::Rows(NamePane()), (QStringList{"a.msg", "b.msg"}));

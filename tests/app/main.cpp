@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
   // Also when ctest lists the tests, which it does without the tests' environment.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   kavio::app::TApplication app(argc, argv);
+  // The programs a test starts speak German whatever the machine's locale (a test that wants
+  // English sets it); the test process has read its locale already.
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  ::unsetenv("LANGUAGE");
   QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
   // No window of a test reads or writes the user's settings.
   QTemporaryDir configHome;

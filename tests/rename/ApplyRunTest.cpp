@@ -303,7 +303,7 @@ TEST_F(ApplyRunTest, CheckingFirstAsksWithTheCountAndWritesNothingWhenNothingCha
   const TApplyResult again = Run.Execute(Dir.path(), {{TMailKind::Eml, true, false}, true});
   EXPECT_EQ(again.End, TApplyResult::TEnd::NothingToChange);
   EXPECT_EQ(steps, QStringList{"scan 2"});
-  EXPECT_EQ(Reporter.Texts("information"), QStringList{NothingToChangeText});
+  EXPECT_EQ(Reporter.Texts("information"), QStringList{NothingToChangeText()});
   EXPECT_TRUE(Reporter.Texts("confirm").isEmpty());
   EXPECT_EQ(Outcomes(again), (QList{TApplyOutcome::Unchanged, TApplyOutcome::Unchanged}));
   EXPECT_EQ(Files(), (QStringList{"20150131_142501_EmailBackup.zip", "20150203_a.eml", "20150203_b.eml"}));
@@ -405,7 +405,7 @@ TEST_F(ApplyRunTest, UnreadableFileGivesThreeDialogs) {
   QStringList dialogs;
   for (const auto& entry : Reporter.FEntries)
     if (entry.Kind != "status") dialogs << entry.Kind + ": " + entry.Text;
-  EXPECT_EQ(dialogs, (QStringList{"confirm: " + ConfirmText, "warning: " + UnreadableWarning("b.msg"),
+  EXPECT_EQ(dialogs, (QStringList{"confirm: " + ConfirmText(), "warning: " + UnreadableWarning("b.msg"),
                                   "error: " + UnreadableErrorText("b.msg"), "warning: " + UnreadableWarning("b.msg")}));
   EXPECT_EQ(Files(), (QStringList{"Anna_a.msg", "b.msg"}));
   EXPECT_EQ(Time("Anna_a.msg"), MailTime);
@@ -420,7 +420,7 @@ TEST_F(ApplyRunTest, OutlookOptionWithoutOutlookChangesNothing) {
   const QString noConnection = "Es konnte keine Verbindung zu Outlook hergestellt werden-";
   EXPECT_EQ(Reporter.Texts("error"),
             (QStringList{noConnection, UnreadableErrorText("a.msg"), UnreadableErrorText("b.msg"), noConnection}));
-  EXPECT_EQ(Reporter.Texts("warning"), (QStringList{OutlookMissingWarning, OutlookMissingWarning}));
+  EXPECT_EQ(Reporter.Texts("warning"), (QStringList{OutlookMissingWarning(), OutlookMissingWarning()}));
   EXPECT_EQ(Files(), (QStringList{"a.msg", "b.msg"}));
   EXPECT_EQ(Time("a.msg"), FileTime);
 }

@@ -113,7 +113,7 @@ TEST_F(PreviewScanTest, OutlookKindWithoutOutlookWarnsAfterTheError) {
   ASSERT_EQ(Reporter.FEntries.size(), 2);
   EXPECT_EQ(Reporter.FEntries[0].Kind, "error");
   EXPECT_EQ(Reporter.FEntries[1].Kind, "warning");
-  EXPECT_EQ(Reporter.FEntries[1].Text, OutlookMissingWarning);
+  EXPECT_EQ(Reporter.FEntries[1].Text, OutlookMissingWarning());
 }
 
 TEST_F(PreviewScanTest, EmptyFolderGivesNoRowsAndNoMessage) {

@@ -24,7 +24,7 @@
 
 int main(int argc, char** argv) {
   kavio::app::TApplication app(argc, argv);
-  kavio::app::LoadQtTranslations(app);
+  kavio::app::LoadTranslations(app, kavio::platform::UiLanguageFromEnvironment());
   bool date = false, sender = false, info = false, msg = false, apply = false;
   int quitAfter = -1, grabRow = -1, grabAfter = -1;
   QString folder, grabRowFile, grabAfterFile;
