@@ -54,7 +54,8 @@ QFont DesignedTahomaOr(int APixels, int APoints) { return Sized(APixels, APoints
 
 double TextGrowth(const QFont& AFont, const QFont& ADesigned) {
   // A line of the window's own texts, with capitals, descenders and umlauts.
-  const QString sample = QStringLiteral("Jahr, Monat und Tag dem Dateinamen voranstellen – \u00c4nderungen durchf\u00fchren");
+  const QString sample =
+      QStringLiteral("Jahr, Monat und Tag dem Dateinamen voranstellen – \u00c4nderungen durchf\u00fchren");
   const double designed = QFontMetricsF(ADesigned).horizontalAdvance(sample);
   if (designed <= 0) return 1.0;
   const double widthRatio = QFontMetricsF(AFont).horizontalAdvance(sample) / designed;

@@ -209,8 +209,8 @@ void TJournalWriter::Record(const TJournalStep& AStep) {
   if (AStep.OldName == AStep.NewName && (!AStep.ChangesTime || AStep.OldTime == AStep.NewTime)) return;
   if (!ValidName(AStep.OldName) || !ValidName(AStep.NewName) || !ValidFolder(AStep.Folder) ||
       !ValidTime(AStep.OldTime) || !ValidTime(AStep.NewTime))
-    throw TJournalError(Tr("JournalWriter", "Ein Journaleintrag mit ungültigen Werten für \"") + Decoded(AStep.OldName) +
-                        QStringLiteral("\"."));
+    throw TJournalError(Tr("JournalWriter", "Ein Journaleintrag mit ungültigen Werten für \"") +
+                        Decoded(AStep.OldName) + QStringLiteral("\"."));
   if (!FFd) Open();
   QByteArray body;
   body.reserve(64 + AStep.OldName.size() + AStep.NewName.size() + AStep.Folder.size());
