@@ -37,7 +37,7 @@ FORMAT_DIRS = src tests bench fuzz tools
 # target `tidy` (run after the build, on its compile_commands.json).
 TIDY = $(if $(wildcard scripts/run-clang-tidy.sh),tidy)
 
-.PHONY: deps deps-run build run test check test-unit test-asan test-fuzz test-package package install uninstall \
+.PHONY: deps deps-run build run test check test-unit test-wm test-asan test-fuzz test-package package install uninstall \
         bench clean demo format-check spdx-check tidy translations
 
 # Two groups of Debian packages (scripts/install-deps.sh): building and running, and the test tool chain.
@@ -82,7 +82,14 @@ check: test test-asan test-fuzz test-package
 
 test-unit: deps
 	$(MAKE) --no-print-directory build TESTS=ON
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE wm
+
+# The window's placement under Xvfb and openbox (label wm). Not part of `make test`: under load
+# openbox's frame can be read while it is still 1x1 (see tests/app/wm/PlacementTest.cpp), and
+# the test then fails.
+test-wm: deps
+	$(MAKE) --no-print-directory build TESTS=ON
+	cd $(BUILD) && ctest --output-on-failure -L wm
 
 # Every C++ file as .clang-format wants it.
 format-check: deps
@@ -96,7 +103,7 @@ test-asan: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKAVIO_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS)
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) -LE wm
 
 test-fuzz: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

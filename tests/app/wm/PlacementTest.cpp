@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's placement as a window manager frames it: the stored frame is where the window
 // appears, to the pixel, and a move before closing is where the next start puts it.
+// Known to fail now and then under load: Qt 6.4 reads the frame's margins from the window tree
+// once, and when that happens while openbox's frame is still 1x1 it keeps margins that make the
+// frame 1x1 (frameGeometry() 1x1 with a 900x600 client). The window then never learns its real
+// margins and places the stored frame without them, 20 px too high; about one run in four
+// under a loaded machine. Hence `make test-wm`, apart from `make test`.
 
 #include "AppTestSupport.h"
 #include "app/TFormStorage.h"

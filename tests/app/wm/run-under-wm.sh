@@ -8,12 +8,14 @@ if ! command -v xvfb-run >/dev/null || ! command -v openbox >/dev/null || ! comm
   exec env -u DISPLAY -u WAYLAND_DISPLAY "$@"
 fi
 exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" bash -c '
-  openbox --sm-disable >/dev/null 2>&1 &
+  ready=$(mktemp -u)
+  # openbox runs its --startup command once it manages windows; the name on the root window
+  # comes earlier, while it may still be taking over the screen.
+  openbox --sm-disable --startup "touch $ready" >/dev/null 2>&1 &
   wm=$!
-  trap "kill $wm 2>/dev/null || true" EXIT
-  # The test begins once the window manager has announced itself on the root window.
-  for _ in $(seq 1 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  trap "kill $wm 2>/dev/null || true; rm -f $ready" EXIT
+  for _ in $(seq 1 600); do
+    [ -e "$ready" ] && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.05
   done
   "$@"
