@@ -82,11 +82,9 @@ check: test test-asan test-fuzz test-package
 
 test-unit: deps
 	$(MAKE) --no-print-directory build TESTS=ON
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE wm
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The window's placement under Xvfb and openbox (label wm). Not part of `make test`: under load
-# openbox's frame can be read while it is still 1x1 (see tests/app/wm/PlacementTest.cpp), and
-# the test then fails.
+# Only the window's placement under Xvfb and openbox (label wm; also part of `make test`).
 test-wm: deps
 	$(MAKE) --no-print-directory build TESTS=ON
 	cd $(BUILD) && ctest --output-on-failure -L wm
@@ -103,7 +101,7 @@ test-asan: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKAVIO_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS) -LE wm
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS)
 
 test-fuzz: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -13,6 +13,8 @@ set -euo pipefail
 RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config git debhelper ccache
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-qpa-plugins libqt6svg6
+  # the window manager's frame extents, read through Qt's X connection
+  libxcb1-dev
   # the English translation: lupdate and lrelease, and their CMake package Qt6LinguistTools
   qt6-l10n-tools qt6-tools-dev
   libgmime-3.0-dev libgsf-1-dev libglib2.0-dev libzip-dev libcurl4-openssl-dev

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TFormStorage.h"
 
+#include "app/FrameExtents.h"
+
 #include "app/MessageDialogs.h"
 #include "app/TFormMain.h"
 #include "app/TNameTemplateBox.h"
@@ -362,8 +364,11 @@ bool TFormStorage::eventFilter(QObject* AWatched, QEvent* AEvent) {
           const QRect inner = FForm.geometry();
           const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
                                  frame.bottom() - inner.bottom());
-          if (!margins.isNull() && margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 &&
-              margins.bottom() >= 0) {
+          const auto sane = [](const QMargins& AMargins) {
+            return !AMargins.isNull() && AMargins.left() >= 0 && AMargins.top() >= 0 && AMargins.right() >= 0 &&
+                   AMargins.bottom() >= 0;
+          };
+          if (sane(margins)) {
             FFrameMargins = margins;
             FFrameMarginsKnown = true;
             if (FPendingFrame.isValid()) {
@@ -371,6 +376,18 @@ bool TFormStorage::eventFilter(QObject* AWatched, QEvent* AEvent) {
               FPendingFrame = QRect();
               FForm.resize(pending.size().shrunkBy(margins));
               FForm.move(pending.topLeft());
+            }
+          } else if (const std::optional<QMargins> announced = NetFrameExtents(FForm); announced && sane(*announced)) {
+            // Qt's frame is not one (read while the window manager was still framing): the
+            // window manager's own word. Qt would place a frame position with its own margins,
+            // so the client area is placed.
+            FFrameMargins = *announced;
+            FFrameMarginsKnown = true;
+            if (FPendingFrame.isValid()) {
+              const QRect pending = FPendingFrame;
+              FPendingFrame = QRect();
+              FForm.setGeometry(QRect(pending.topLeft() + QPoint(announced->left(), announced->top()),
+                                      pending.size().shrunkBy(*announced)));
             }
           }
         }

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's placement as a window manager frames it: the stored frame is where the window
 // appears, to the pixel, and a move before closing is where the next start puts it.
-// Known to fail now and then under load: Qt 6.4 reads the frame's margins from the window tree
-// once, and when that happens while openbox's frame is still 1x1 it keeps margins that make the
-// frame 1x1 (frameGeometry() 1x1 with a 900x600 client). The window then never learns its real
-// margins and places the stored frame without them, 20 px too high; about one run in four
-// under a loaded machine. Hence `make test-wm`, apart from `make test`.
+// The frame is measured as the window manager announces it (_NET_FRAME_EXTENTS): Qt 6.4 reads
+// the frame's margins from the window tree once, and when that happens while openbox's frame is
+// still 1x1 it keeps margins that make frameGeometry() 1x1 around a 900x600 client (about one
+// start in four on a loaded machine). The window then has to place itself by the announced
+// extents, or it stands 20 px too high.
 
 #include "AppTestSupport.h"
+#include "app/FrameExtents.h"
 #include "app/TFormStorage.h"
 
 #include <QFile>
@@ -33,6 +34,16 @@ QByteArray NormPos(const QRect& AFrame) {
          QByteArray::number(AFrame.right() + 1) + ',' + QByteArray::number(AFrame.bottom() + 1);
 }
 
+// The frame as the window manager drew it.
+QRect Frame(const QWidget& AWindow) {
+  const std::optional<QMargins> extents = app::NetFrameExtents(AWindow);
+  return extents ? AWindow.geometry().marginsAdded(*extents) : AWindow.frameGeometry();
+}
+
+QString Text(const QRect& ARect) {
+  return QStringLiteral("%1,%2 %3x%4").arg(ARect.x()).arg(ARect.y()).arg(ARect.width()).arg(ARect.height());
+}
+
 class PlacementTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,7 +54,7 @@ class PlacementTest : public ::testing::Test {
   static void ShowFramed(TRun& ARun) {
     ARun.Form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ARun.Form));
-    if (!QTest::qWaitFor([&] { return ARun.Form.frameGeometry() != ARun.Form.geometry(); }, 5000))
+    if (!QTest::qWaitFor([&] { return Frame(ARun.Form) != ARun.Form.geometry(); }, 5000))
       GTEST_SKIP() << "no window manager frames the window";
     ARun.Form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&ARun.Form));
@@ -70,19 +81,19 @@ TEST_F(PlacementTest, StoredFrameToThePixelAndTheMoveKept) {
     TRun run;
     ShowFramed(run);
     if (IsSkipped()) return;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return run.Form.frameGeometry() == stored; }, 5000))
-        << "frame " << run.Form.frameGeometry().x() << "," << run.Form.frameGeometry().y() << " "
-        << run.Form.frameGeometry().width() << "x" << run.Form.frameGeometry().height();
-    // The user's first move stays where it is put.
-    run.Form.move(moved.topLeft());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return run.Form.frameGeometry() == moved; }, 5000))
-        << "frame " << run.Form.frameGeometry().x() << "," << run.Form.frameGeometry().y();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Frame(run.Form) == stored; }, 5000))
+        << "frame " << Text(Frame(run.Form)).toStdString();
+    // The user's first move stays where it is put (the client area moved as the window manager
+    // moves it).
+    const QRect frame = Frame(run.Form), client = run.Form.geometry();
+    run.Form.setGeometry(client.translated(moved.topLeft() - frame.topLeft()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Frame(run.Form) == moved; }, 5000))
+        << "frame " << Text(Frame(run.Form)).toStdString();
     run.Form.close();
   }
   EXPECT_TRUE(Dialogs.Requests.isEmpty());
   TRun run;
   ShowFramed(run);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return run.Form.frameGeometry() == moved; }, 5000))
-      << "frame " << run.Form.frameGeometry().x() << "," << run.Form.frameGeometry().y() << " "
-      << run.Form.frameGeometry().width() << "x" << run.Form.frameGeometry().height();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Frame(run.Form) == moved; }, 5000))
+      << "frame " << Text(Frame(run.Form)).toStdString();
 }
