@@ -1538,6 +1538,14 @@ Should the program keep running? “No” closes it.</translation>
         <source>&amp;Unterordner einbeziehen</source>
         <translation>Include s&amp;ubfolders</translation>
     </message>
+    <message>
+        <source>Neu einlesen (F5)</source>
+        <translation>Read again (F5)</translation>
+    </message>
+    <message>
+        <source>Liest alle Ordner des Baums neu ein.</source>
+        <translation>Reads all folders of the tree again.</translation>
+    </message>
 </context>
 <context>
     <name>TFormMainResult</name>

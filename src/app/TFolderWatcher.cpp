@@ -49,7 +49,13 @@ TFolderWatcher::TFolderWatcher(QObject* AParent, THooks AHooks)
 }
 
 int TFolderWatcher::Count() {
-  if (!FHooks.Recursive || !FHooks.Recursive()) return CountFilesInFolder(FHooks.Folder(), AllFiles);
+  if (!FHooks.Recursive || !FHooks.Recursive()) {
+    if (FOverLimit) {  // subfolders switched off: nothing is beyond the watcher any more
+      FOverLimit = false;
+      if (FHooks.OverLimit) FHooks.OverLimit(false);
+    }
+    return CountFilesInFolder(FHooks.Folder(), AllFiles);
+  }
   bool overLimit = false;
   const int files = CountFilesInTree(FHooks.Folder(), MaxFolders, overLimit);
   if (overLimit != FOverLimit) {

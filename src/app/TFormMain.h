@@ -196,6 +196,8 @@ class TFormMain : public QWidget {
   TFileListBox* FileListBox1 = nullptr;
   QStatusBar* StatusBar1 = nullptr;
   QLabel* StatusBar1Panel0 = nullptr;
+  // Shown while the tree has more folders than the watcher counts: reads the folders again (F5).
+  QToolButton* ButtonRescan = nullptr;
   // The notice of the last result, with a button that opens the folder of the backup.
   QFrame* PanelResult = nullptr;
   QLabel* LabelResult = nullptr;

@@ -2,6 +2,7 @@
 // The source folder in the window: counting and scanning on every change of the folder text,
 // the folder watcher, the recent-folders menu and drops on the name pane.
 
+#include "app/HandlerBoundary.h"
 #include "app/TFileListBox.h"
 #include "app/TFolderWatcher.h"
 #include "app/TFormMain.h"
@@ -9,7 +10,9 @@
 #include "platform/Tr.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace kavio::app {
 
@@ -25,8 +28,10 @@ void TFormMain::CreateSourceFolder() {
       new TFolderWatcher(this, {[this] { return JvDirectoryEditSrc->text(); }, [this] { return IsBusy(); },
                                 [this] { ReadFilesQuietly(); }, [this] { return CheckBoxSubfolders->isChecked(); },
                                 [this](bool AOverLimit) {
+                                  ButtonRescan->setVisible(AOverLimit);
                                   if (AOverLimit) SetStatusText(WatchLimitText());
                                 }});
+  connect(ButtonRescan, &QToolButton::clicked, this, [this] { CatchAtBoundary([this] { ReadFiles(); }); });
   TimerNrOfFiles = FWatcher->Timer();
 }
 

@@ -172,6 +172,12 @@ void TFormMain::CreateControls() {
   StatusBar1->setFixedHeight(dpi(19));
   StatusBar1Panel0 = Named(new TStatusLabel(StatusBar1), "StatusBar1Panel0");
   StatusBar1->addWidget(StatusBar1Panel0, 1);
+  ButtonRescan = Named(new QToolButton(StatusBar1), "ButtonRescan");
+  ButtonRescan->setText(Tr("TFormMainLayout", "Neu einlesen (F5)"));
+  ButtonRescan->setToolTip(Tr("TFormMainLayout", "Liest alle Ordner des Baums neu ein."));
+  ButtonRescan->setAutoRaise(true);
+  ButtonRescan->hide();
+  StatusBar1->addPermanentWidget(ButtonRescan);
   CreateResultNotice();
   form->addWidget(PanelResult);
   form->addWidget(StatusBar1);

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolButton>
 
 namespace kavio::app {
 
@@ -100,6 +101,13 @@ void TFormMain::RunScans(bool AQuiet) {
     }
   }
   UpdateEmptyText();
+  // A tree beyond the folders the watcher counts is said after every scan, beside what the
+  // scan itself said.
+  if (ButtonRescan && !ButtonRescan->isHidden()) {
+    const QString said = StatusBar1Panel0 ? StatusBar1Panel0->text() : QString();
+    SetStatusText(said.isEmpty() || said.endsWith(WatchLimitText()) ? WatchLimitText()
+                                                                    : said + QStringLiteral(" – ") + WatchLimitText());
+  }
   Q_EMIT FilesRead();
   CloseIfAsked();
 }

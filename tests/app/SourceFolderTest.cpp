@@ -2,6 +2,7 @@
 #include "AppTestSupport.h"
 #include "app/SourceFolder.h"
 #include "app/TFileListBox.h"
+#include "app/TFolderWatcher.h"
 #include "app/TWrapButton.h"
 
 #include <QAbstractItemView>
@@ -12,12 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <stdexcept>
 
 using namespace kavio;
@@ -355,6 +358,32 @@ TEST_F(SourceFolderTest, WatcherRescansWhenTheCountChanges) {
   Form.TimerNrOfFilesTimer();
   EXPECT_EQ(Scans.count(), 3);
   EXPECT_EQ(Form.FilesInTheFolder(), 2);
+}
+
+TEST_F(SourceFolderTest, TreeBeyondTheWatchedFoldersOffersARescan) {
+  // The top folder and 500 below it are counted; the 501st is beyond the watcher.
+  test::WriteFile(Dir.path(), "a.eml", Mail);
+  for (int i = 0; i < app::TFolderWatcher::MaxFolders; ++i)
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("f%1").arg(i)));
+  Form.CheckBoxSubfolders->setChecked(true);
+  Edit()->setText(Dir.path());
+  Form.TimerNrOfFilesTimer();
+  EXPECT_TRUE(Form.ButtonRescan->isVisibleTo(&Form));
+  EXPECT_EQ(Form.StatusBar1Panel0->text(), app::TFormMain::WatchLimitText());
+  Scans.clear();
+  Form.ButtonRescan->click();
+  EXPECT_EQ(Scans.count(), 1);
+  EXPECT_EQ(Form.StatusBar1Panel0->text(), app::TFormMain::WatchLimitText());  // still said after the scan
+  // Within the limit again, or without subfolders: the button goes.
+  ASSERT_TRUE(QDir(Dir.path()).rmdir(QStringLiteral("f0")));
+  Form.TimerNrOfFilesTimer();
+  EXPECT_FALSE(Form.ButtonRescan->isVisibleTo(&Form));
+  ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("f0")));
+  Form.TimerNrOfFilesTimer();
+  EXPECT_TRUE(Form.ButtonRescan->isVisibleTo(&Form));
+  Form.CheckBoxSubfolders->setChecked(false);
+  Form.TimerNrOfFilesTimer();
+  EXPECT_FALSE(Form.ButtonRescan->isVisibleTo(&Form));
 }
 
 TEST_F(SourceFolderTest, TickDuringAScanDialogDoesNotRescan) {

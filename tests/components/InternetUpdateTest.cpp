@@ -7,6 +7,7 @@
 #include "platform/Folder.h"
 
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -98,6 +99,12 @@ const QString NoNewer = "information Es ist keine aktuellere Programmversion ver
 QByteArray Zip(const QByteArray& AContent) {
   QTemporaryDir dir;
   test::WriteFile(dir.path(), "kavio", AContent);
+  // The same content gives the same archive whenever it is made: the entry's time is fixed.
+  QFile entry(dir.path() + "/kavio");
+  if (!entry.open(QIODevice::ReadWrite) ||
+      !entry.setFileTime(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 6), Qt::UTC), QFileDevice::FileModificationTime))
+    return {};
+  entry.close();
   archive::TZipWriter::Write(platform::TFolder(QFile::encodeName(dir.path())), "a.zip", {"kavio"});
   QFile file(dir.path() + "/a.zip");
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
