@@ -377,7 +377,11 @@ bool TFormStorage::eventFilter(QObject* AWatched, QEvent* AEvent) {
               FForm.resize(pending.size().shrunkBy(margins));
               FForm.move(pending.topLeft());
             }
-          } else if (const std::optional<QMargins> announced = NetFrameExtents(FForm); announced && sane(*announced)) {
+          } else if (FPendingFrame.isValid() || !FFrameMarginsKnown) {
+            // Asked of the X server only while the frame is still to be placed or learnt, not at
+            // every painting of a window whose Qt frame stays wrong.
+            const std::optional<QMargins> announced = NetFrameExtents(FForm);
+            if (!announced || !sane(*announced)) break;
             // Qt's frame is not one (read while the window manager was still framing): the
             // window manager's own word. Qt would place a frame position with its own margins,
             // so the client area is placed.

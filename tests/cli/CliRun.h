@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QStringList>
 #include <QTextStream>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace kavio::test {
@@ -32,6 +34,16 @@ inline TRun CallCommand(cli::TCommand ACommand, const QStringList& AArgs, const 
   cli::TConsole console;
   console.In = &inStream;
   const int status = ACommand(args, outStream, errStream, console);
+  outStream.flush();
+  errStream.flush();
+  return {status, out, err};
+}
+
+// kavio-cli's whole command line (command and arguments) as its main runs it.
+inline TRun CallCli(const QByteArrayList& AArgs) {
+  QString out, err;
+  QTextStream outStream(&out), errStream(&err);
+  const int status = cli::RunCli(AArgs, outStream, errStream);
   outStream.flush();
   errStream.flush();
   return {status, out, err};
@@ -65,6 +77,20 @@ inline int WaitCli(pid_t APid) {
   int status = 0;
   ::waitpid(APid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// Lets the program APid run until it ends or AStop() says so, looking every AEvery; kills it
+// then. Whether it ended on its own.
+template <typename TStop>
+bool StopCliWhen(pid_t APid, TStop AStop, std::chrono::microseconds AEvery) {
+  int status = 0;
+  bool ended = false;
+  while (!(ended = ::waitpid(APid, &status, WNOHANG) == APid) && !AStop()) std::this_thread::sleep_for(AEvery);
+  if (!ended) {
+    ::kill(APid, SIGKILL);
+    WaitCli(APid);
+  }
+  return ended;
 }
 
 }  // namespace kavio::test

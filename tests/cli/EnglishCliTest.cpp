@@ -2,6 +2,7 @@
 // kavio-cli in English: the help, the usage errors and the reason column follow the catalogue;
 // the column names, the state words and the code column stay as they are for scripts.
 
+#include "CliRun.h"
 #include "TestSupport.h"
 #include "cli/Cli.h"
 #include "platform/Language.h"
@@ -29,26 +30,12 @@ class TEnglish {
   QTranslator* Translator;
 };
 
-struct TRun {
-  int Status;
-  QString Out, Err;
-};
-
-TRun CallCli(const QByteArrayList& AArgs) {
-  QString out, err;
-  QTextStream outStream(&out), errStream(&err);
-  const int status = cli::RunCli(AArgs, outStream, errStream);
-  outStream.flush();
-  errStream.flush();
-  return {status, out, err};
-}
-
 }  // namespace
 
 TEST(EnglishCli, HelpAndUsageErrors) {
   const TEnglish english;
   ASSERT_NE(english.Translator, nullptr);
-  const TRun help = CallCli({"--help"});
+  const test::TRun help = test::CallCli({"--help"});
   EXPECT_EQ(help.Status, cli::ExitOk);
   EXPECT_TRUE(help.Out.startsWith("kavio-cli puts the date and the sender of the mail into the names"))
       << help.Out.toStdString();
@@ -56,15 +43,15 @@ TEST(EnglishCli, HelpAndUsageErrors) {
   EXPECT_TRUE(help.Out.contains("  -s, --sender             put the sender in front of the file name\n"));
   EXPECT_FALSE(help.Out.contains("Aufruf"));
 
-  const TRun unknown = CallCli({"rename"});
+  const test::TRun unknown = test::CallCli({"rename"});
   EXPECT_EQ(unknown.Status, cli::ExitUsage);
   EXPECT_EQ(unknown.Err,
             "kavio-cli: unknown command: rename\n"
             "Usage: kavio-cli COMMAND [OPTIONS] FOLDER; commands: preview, apply, undo (more with --help)\n");
-  const TRun missing = CallCli({"preview", "--kind"});
+  const test::TRun missing = test::CallCli({"preview", "--kind"});
   EXPECT_TRUE(missing.Err.startsWith("kavio-cli: option --kind needs a value\nUsage: kavio-cli preview "))
       << missing.Err.toStdString();
-  const TRun noFolder = CallCli({"preview", "/nonexistent-kavio-folder"});
+  const test::TRun noFolder = test::CallCli({"preview", "/nonexistent-kavio-folder"});
   EXPECT_EQ(noFolder.Err, "kavio-cli: folder not found: /nonexistent-kavio-folder\n");
 }
 
@@ -73,9 +60,9 @@ TEST(EnglishCli, ReasonTranslatedCodeKept) {
   test::WriteFile(dir.path(), "empty.eml", "");
   test::WriteFile(dir.path(), "a.eml", "From: A <a@x.de>\r\nDate: Tue, 3 Feb 2015 09:15:00 +0100\r\n\r\n");
   const QByteArray folder = QFile::encodeName(dir.path());
-  const TRun german = CallCli({"preview", "-d", folder});
+  const test::TRun german = test::CallCli({"preview", "-d", folder});
   const TEnglish english;
-  const TRun run = CallCli({"preview", "-d", folder});
+  const test::TRun run = test::CallCli({"preview", "-d", folder});
   EXPECT_EQ(run.Status, german.Status);
   const QStringList lines = run.Out.split('\n');
   ASSERT_GE(lines.size(), 3);

@@ -146,14 +146,8 @@ TEST(CliTree, KilledTreeApplyRunsAreTakenBackWhole) {
   for (int run = 1; run <= 8; ++run) {
     const pid_t pid = test::StartCli({"apply", "-r", "--yes", "--no-backup", "--date", dir.path()});
     const int target = 1 + static_cast<int>(random.bounded(Count - 1));
-    int status = 0;
-    bool ended = false;
-    while (!(ended = ::waitpid(pid, &status, WNOHANG) == pid) && renamedNow() < target)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    if (!ended) {
-      ::kill(pid, SIGKILL);
-      test::WaitCli(pid);
-    }
+    test::StopCliWhen(
+        pid, [&] { return renamedNow() >= target; }, std::chrono::microseconds(200));
     const int renamed = renamedNow();
     mixed += renamed > 0 && renamed < Count;
     const TRun undo = Undo({"--yes", dir.path()});

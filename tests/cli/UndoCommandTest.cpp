@@ -179,9 +179,8 @@ TEST(CliUndo, KilledApplyRunsAreTakenBackWhole) {
     } else {
       // Among the renames: once a random number of files has taken its new name.
       const int target = 1 + static_cast<int>(random.bounded(Count - 1));
-      int status = 0;
-      while (!(ended = ::waitpid(pid, &status, WNOHANG) == pid) && renamedNow() < target)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      ended = test::StopCliWhen(
+          pid, [&] { return renamedNow() >= target; }, std::chrono::microseconds(100));
     }
     if (!ended) {
       ::kill(pid, SIGKILL);
