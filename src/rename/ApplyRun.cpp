@@ -176,15 +176,19 @@ TApplyFile UntouchedFile(const TPreviewRow& ARow) {
 TApplyRun::TApplyRun(TPreviewScan& AScan, report::IReporter& AReporter)
     : FScan(AScan), FReporter(AReporter), FClock([] { return QDateTime::currentDateTime(); }) {}
 
-TScanResult TApplyRun::Scan(const platform::TFolder& AFolder, const TScanOptions& AOptions) {
+TScanResult TApplyRun::Scan(const platform::TFolder& AFolder, const TScanOptions& AOptions, const TListing* AListing) {
   TScanResult result;
   if (FHooks.ReadFiles)
     result = FHooks.ReadFiles();
   else if (AOptions.Recursive)
-    result =
-        FScan.ScanTree(AFolder, ListMailTree(AFolder, MaskOfKind(AOptions.Kind), QLocale(), AOptions.Tree), AOptions);
+    result = FScan.ScanTree(AFolder,
+                            AListing && AListing->Tree
+                                ? *AListing->Tree
+                                : ListMailTree(AFolder, MaskOfKind(AOptions.Kind), QLocale(), AOptions.Tree),
+                            AOptions);
   else
-    result = FScan.ScanFolder(AFolder, ListMailFileNames(AFolder, MaskOfKind(AOptions.Kind)), AOptions);
+    result = FScan.ScanFolder(
+        AFolder, AListing ? AListing->Names : ListMailFileNames(AFolder, MaskOfKind(AOptions.Kind)), AOptions);
   if (FHooks.Scanned) FHooks.Scanned(result);
   return result;
 }
@@ -204,11 +208,16 @@ TApplyResult TApplyRun::Execute(const platform::TFolder& AFolder, const QString&
     result.End = TApplyResult::TEnd::Busy;
     return result;
   }
-  // A tree's files as their paths below the folder, for the count, the journal's estimate.
-  const QList<QByteArray> listed =
-      AOptions.Scan.Recursive
-          ? ListMailTree(AFolder, MaskOfKind(AOptions.Scan.Kind), QLocale(), AOptions.Scan.Tree).RelativePaths()
-          : ListMailFileNames(AFolder, MaskOfKind(AOptions.Scan.Kind));
+  // The folder's mail files, listed once for the count, the journal's estimate, the scan and
+  // the backup; a tree's files as their paths below the folder.
+  TListing listing;
+  if (AOptions.Scan.Recursive) {
+    listing.Tree = ListMailTree(AFolder, MaskOfKind(AOptions.Scan.Kind), QLocale(), AOptions.Scan.Tree);
+    listing.Names = listing.Tree->RelativePaths();
+  } else {
+    listing.Names = ListMailFileNames(AFolder, MaskOfKind(AOptions.Scan.Kind));
+  }
+  const QList<QByteArray>& listed = listing.Names;
   if (listed.isEmpty()) {
     FReporter.Information(NoFilesText());
     result.End = TApplyResult::TEnd::NoFiles;
@@ -216,7 +225,7 @@ TApplyResult TApplyRun::Execute(const platform::TFolder& AFolder, const QString&
   }
   std::optional<TScanResult> first;
   if (FCheckFirst) {
-    first = Scan(AFolder, AOptions.Scan);
+    first = Scan(AFolder, AOptions.Scan, &listing);
     if (!first->OutlookMissing && CountChanges(*first) == 0) {
       FReporter.Information(NothingToChangeText());
       result.End = TApplyResult::TEnd::NothingToChange;

@@ -26,6 +26,7 @@
 #include <QLoggingCategory>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace kavio::rename {
 
@@ -188,7 +189,13 @@ class TApplyRun {
   TApplyFile ChangeFile(const QString& AFolder, const QString& AOldName, const TScanOptions& AOptions);
 
  private:
-  TScanResult Scan(const platform::TFolder& AFolder, const TScanOptions& AOptions);
+  // The scan before the changes; AListing: the folder's mail files as the run has just listed them
+  // (a tree's listing, or the names of one folder), so that they are not listed again.
+  struct TListing {
+    std::optional<TTreeListing> Tree;
+    QList<QByteArray> Names;
+  };
+  TScanResult Scan(const platform::TFolder& AFolder, const TScanOptions& AOptions, const TListing* AListing = nullptr);
   // The run on the rows of a first scan already made.
   TApplyResult ChangeScanned(const platform::TFolder& AFolder, const TScanOptions& AOptions, const TScanResult& AFirst);
   TApplyResult Execute(const platform::TFolder& AFolder, const QString& AFolderText, const TApplyOptions& AOptions);
