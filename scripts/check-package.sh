@@ -76,7 +76,10 @@ needed=$(readelf -d "$cli_root/usr/bin/kavio-cli" | grep NEEDED || true)
 if echo "$needed" | grep -Eq '\[(libQt6Gui|libQt6Widgets|libX11|libxcb|libGL|libEGL|libcurl)\.'; then
   fail "kavio-cli links a GUI library or libcurl: $needed"
 fi
-"$cli_root/usr/bin/kavio-cli" --version | grep -qF "$version" || fail "kavio-cli --version does not say $version"
+# Outputs are taken whole before grep looks at them: grep -q stops at the first match, and under
+# pipefail the program's write into the closed pipe would fail the line.
+out_version=$("$cli_root/usr/bin/kavio-cli" --version)
+grep -qF "$version" <<<"$out_version" || fail "kavio-cli --version does not say $version"
 demo="$tmp/demo"
 mkdir "$demo"
 cp "$here"/tests/data/package/*.eml "$demo"/
@@ -86,9 +89,11 @@ echo "$out_preview" | grep -q '^Angebot.eml	.*	20150203_Hans Müller_Angebot.eml
 man -l "$cli_root/usr/share/man/man1/kavio-cli.1.gz" >/dev/null 2>&1 || fail "kavio-cli(1) does not format"
 man -l "$cli_root/usr/share/man/de/man1/kavio-cli.1.gz" >/dev/null 2>&1 || fail "kavio-cli(1) (German) does not format"
 # The English catalogue is compiled into the program: English for an English locale, German else.
-LC_ALL= LANGUAGE= LANG=en_US.UTF-8 "$cli_root/usr/bin/kavio-cli" --help | grep -q '^Usage: kavio-cli' \
+help_en=$(LC_ALL= LANGUAGE= LANG=en_US.UTF-8 "$cli_root/usr/bin/kavio-cli" --help)
+grep -q '^Usage: kavio-cli' <<<"$help_en" \
   || fail "kavio-cli --help is not English for LANG=en_US.UTF-8"
-LC_ALL= LANGUAGE= LANG=C.UTF-8 "$cli_root/usr/bin/kavio-cli" --help | grep -q '^Aufruf: kavio-cli' \
+help_de=$(LC_ALL= LANGUAGE= LANG=C.UTF-8 "$cli_root/usr/bin/kavio-cli" --help)
+grep -q '^Aufruf: kavio-cli' <<<"$help_de" \
   || fail "kavio-cli --help is not German for LANG=C.UTF-8"
 completion=$(bash -c '
   source "$1"
